@@ -1,0 +1,1 @@
+// The exchange layer: documents and exports built from the records engine.

@@ -1,0 +1,351 @@
+#include "records/app_controller.h"
+
+#include "records/errors.h"
+#include "records/money_formatter.h"
+#include "records/text_utils.h"
+#include "records/translation.h"
+
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+namespace tessaly {
+
+namespace {
+constexpr int pendingSyncDelayMs = 8'000;
+constexpr int periodicSyncIntervalMs = 10 * 60 * 1000;
+
+// The whole part of a counter value, or nothing when it is not a number that fits.
+std::optional<long long> counter_value(const json::value& v)
+{
+    if (v.is_int64()) return v.get_int64();
+    if (v.is_uint64()) {
+        if (v.get_uint64() > std::uint64_t(std::numeric_limits<long long>::max())) return std::nullopt;
+        return static_cast<long long>(v.get_uint64());
+    }
+    if (v.is_double()) {
+        double t = std::trunc(v.get_double());
+        if (!(t >= -9.2e18 && t <= 9.2e18)) return std::nullopt;
+        return static_cast<long long>(t);
+    }
+    return std::nullopt;
+}
+
+void append_record_json(std::string& out, const Record& r)
+{
+    out += "{\"id\":";
+    append_json_text(out, json::value(r.id));
+    for (const auto& kv : r.values) {
+        if (kv.key() == "id") continue;
+        out.push_back(',');
+        append_json_text(out, json::value(kv.key()));
+        out.push_back(':');
+        append_json_text(out, kv.value());
+    }
+    out.push_back('}');
+}
+} // namespace
+
+std::string table_json_text(const RecordTable& table)
+{
+    std::string out = "[";
+    bool first = true;
+    for (const Record& r : table) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_record_json(out, r);
+    }
+    out.push_back(']');
+    return out;
+}
+
+AppController::AppController(const AppDefinition& definition)
+    : definition_(definition)
+    , fileStore_(FileStore::forApp(definition.slug))
+{
+}
+
+AppController::~AppController() = default;
+
+QCoro::Task<void> AppController::startUp()
+{
+    try {
+        co_await loadAll();
+    } catch (const std::exception& e) {
+        startUpError_ = e.what();
+        notifyListeners();
+        co_return;
+    }
+    try {
+        if (SyncEngine* sync = syncClient()) {
+            co_await sync->loadState();
+            if (sync->isOn()) {
+                syncNow();
+                startPeriodicSync();
+            }
+        }
+    } catch (...) {
+        // A sync state that can't be read leaves sync off for this run; the data is loaded.
+    }
+}
+
+QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string name)
+{
+    std::optional<std::string> text = co_await read_json_document_or_null(fileStore_, name);
+    if (!text || text->empty()) co_return std::nullopt;
+    co_return parse_json_text(*text);
+}
+
+QCoro::Task<void> AppController::loadAll()
+{
+    RecordStore loadedStore;
+    if (auto v = co_await readJsonFile("settings.json"); v && v->is_object()) loadedStore.settings = v->get_object();
+    if (auto v = co_await readJsonFile("counters.json"); v && v->is_object()) {
+        for (const auto& kv : v->get_object()) {
+            std::optional<long long> n = counter_value(kv.value());
+            if (!n) {
+                std::string file = "counters.json.json";
+                try {
+                    file = (co_await fileStore_.pathOf("counters.json")).string();
+                } catch (...) {
+                }
+                throw LoadError(translate(
+                    "The record numbers in {file} can't be read: the value of \"{key}\" is not a number. "
+                    "Nothing has been changed. Correct or remove that file, then start {name} again.",
+                    {{"file", json::string(file)},
+                     {"key", json::string(kv.key())},
+                     {"name", json::string(definition_.title)}}));
+            }
+            loadedStore.setCounter(kv.key(), *n);
+        }
+    }
+    for (const TableDefinition& table : definition_.tables) {
+        auto v = co_await readJsonFile(table.key + ".json");
+        if (!v || !v->is_array()) continue;
+        RecordTable& records = loadedStore.tableRecords(table.key);
+        for (json::value& element : v->get_array()) {
+            if (!element.is_object()) continue;
+            json::object& object = element.get_object();
+            auto idIt = object.find("id");
+            std::string id = idIt == object.end() ? "null" : value_text_form(idIt->value());
+            if (idIt != object.end()) object.erase(idIt);
+            records.put(Record{table.key, std::move(id), std::move(object)});
+        }
+    }
+    loadedStore.dirtyTables.clear();
+    store_ = std::move(loadedStore);
+    co_await load_language_preference();
+    loaded_ = true;
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::saveDirtyTables()
+{
+    std::vector<std::string> names = store_.dirtyTables.names();
+    store_.dirtyTables.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::string text;
+        std::string document;
+        if (name == RecordStore::countersName) {
+            document = "counters.json";
+            text = to_json_text(store_.countersJson());
+        } else if (name == RecordStore::settingsName) {
+            document = "settings.json";
+            text = to_json_text(store_.settings);
+        } else {
+            document = name + ".json";
+            text = table_json_text(store_.tableRecords(name));
+        }
+        try {
+            co_await write_json_document_atomically(fileStore_, document, std::move(text));
+        } catch (...) {
+            // What was not written stays dirty, so that the next save tries it again.
+            for (std::size_t j = i; j < names.size(); ++j) store_.dirtyTables.insert(names[j]);
+            throw;
+        }
+    }
+    if (!names.empty() && !applyingRemote && isSyncOn()) schedulePendingSync();
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::saveSettings(json::object settings)
+{
+    store_.settings = std::move(settings);
+    store_.dirtyTables.insert(RecordStore::settingsName);
+    co_await saveDirtyTables();
+}
+
+QCoro::Task<void> AppController::addSampleData()
+{
+    if (definition_.loadSampleData) definition_.loadSampleData(store_);
+    for (const TableDefinition& table : definition_.tables) store_.dirtyTables.insert(table.key);
+    co_await saveDirtyTables();
+}
+
+bool AppController::isNewRecord(const Record& record) const
+{
+    return store_.recordById(record.table, record.id) == nullptr;
+}
+
+Record AppController::newRecord(const TableDefinition& table, const json::object& initialValues)
+{
+    Record r{table.key, store_.newId(), {}};
+    for (const FieldDefinition& f : table.fields) {
+        if (f.defaultValue && *f.defaultValue == "today") r.values[f.key] = date_key(today_date());
+        else if (f.defaultValue) r.values[f.key] = *f.defaultValue;
+        else if (f.kind == FieldKind::choice && !f.choices.empty()) r.values[f.key] = f.choices.front();
+    }
+    for (const auto& kv : initialValues) r.values[kv.key()] = kv.value();
+    return r;
+}
+
+QCoro::Task<Record> AppController::saveRecord(Record& record)
+{
+    const TableDefinition* table = definition_.table(record.table);
+    if (!table) throw std::logic_error("no table named " + record.table);
+    if (isNewRecord(record) && table->numberPrefix && record.textValue("number").empty())
+        record.values["number"] = store_.nextNumber(table->key, *table->numberPrefix);
+    for (const FieldDefinition& f : table->fields) {
+        if (!f.required) continue;
+        if (trim_view(record.textValue(f.key)).empty())
+            throw ValidationError(translate("{field} is required.", {{"field", json::string(translate(f.label))}}));
+    }
+    if (table->validate)
+        if (auto message = table->validate(record, store_)) throw ValidationError(translate(*message));
+    Record saved = record; // the caller's record is not touched after the first wait
+    store_.putRecord(saved);
+    co_await saveDirtyTables();
+    co_return saved;
+}
+
+QCoro::Task<void> AppController::deleteRecord(const Record& record)
+{
+    Record target = record; // the record may be the stored one, which is removed below
+    std::vector<ReferencingRecord> refs = find_referencing_records(*this, target);
+    auto isDependent = [&](const TableDefinition* t) {
+        if (!t->parentField) return false;
+        const FieldDefinition* parent = t->field(*t->parentField);
+        return parent && parent->refTable && *parent->refTable == target.table;
+    };
+    std::vector<ReferencingRecord> blocking;
+    for (const auto& ref : refs)
+        if (!isDependent(ref.first)) blocking.push_back(ref);
+    if (!blocking.empty()) {
+        const auto& [t1, x1] = blocking.front();
+        throw ValidationError(translate(
+            "This record is used by {n} other records ({what} {name}). Delete or change those first.",
+            {{"n", json::value(static_cast<std::int64_t>(blocking.size()))},
+             {"what", json::string(to_lower_ascii(translate(t1->singularLabel)))},
+             {"name", json::string(recordTitle(x1))}}));
+    }
+    std::vector<std::pair<std::string, std::string>> dependents;
+    for (const auto& [t, x] : refs) dependents.emplace_back(x->table, x->id);
+    for (const auto& [tableKey, id] : dependents) {
+        store_.tableRecords(tableKey).remove(id);
+        store_.dirtyTables.insert(tableKey);
+    }
+    store_.deleteRecord(target);
+    co_await saveDirtyTables();
+}
+
+std::string AppController::formatFieldValue(const Record& r, const std::string& key) const
+{
+    if (key == "number") return r.textValue("number");
+    const TableDefinition* table = definition_.table(r.table);
+    const FieldDefinition* f = table ? table->field(key) : nullptr;
+    const json::value* v = r.value(key);
+    std::string text = text_of(v);
+    if (!f || !v || text.empty()) return text;
+    MoneyFormatter fmt = MoneyFormatter::from_settings(*this);
+    auto plainNumber = [&](double n) { return fmt.formatNumber(n, std::trunc(n) == n ? 0 : 2); };
+    switch (f->kind) {
+    case FieldKind::number: {
+        double n = r.numberValue(key);
+        if (to_lower_ascii(f->label).find("year") != std::string::npos && n >= 1900 && n <= 2200)
+            return std::to_string(static_cast<long long>(std::round(n)));
+        return plainNumber(n);
+    }
+    case FieldKind::money: return fmt.formatMoney(r.numberValue(key));
+    case FieldKind::percent: return plainNumber(r.numberValue(key)) + "%";
+    case FieldKind::date: return format_display_date(r.dateValue(key));
+    case FieldKind::choice: return translate(text);
+    case FieldKind::ref: {
+        const Record* target = f->refTable ? store_.recordById(*f->refTable, text) : nullptr;
+        return target ? recordTitle(target) : std::string();
+    }
+    case FieldKind::toggle: return translate(v->is_bool() && v->get_bool() ? "Yes" : "No");
+    default: return text;
+    }
+}
+
+std::string AppController::recordTitle(const Record* record) const
+{
+    if (!record) return {};
+    const TableDefinition* table = definition_.table(record->table);
+    std::string key;
+    if (table && table->titleField) key = *table->titleField;
+    else if (table && table->numberPrefix) key = "number";
+    else if (table && !table->fields.empty()) key = table->fields.front().key;
+    std::string text = key.empty() ? std::string() : formatFieldValue(*record, key);
+    return text.empty() ? "(untitled)" : text;
+}
+
+std::vector<ReferencingRecord> find_referencing_records(const AppController& controller, const Record& record)
+{
+    std::vector<ReferencingRecord> out;
+    const json::value id(record.id);
+    for (const TableDefinition& t : controller.definition().tables) {
+        for (const FieldDefinition& f : t.fields) {
+            if (f.kind != FieldKind::ref || !f.refTable || *f.refTable != record.table) continue;
+            for (const Record* x : controller.store().recordsWhere(t.key, f.key, id)) out.emplace_back(&t, x);
+        }
+    }
+    return out;
+}
+
+SyncEngine* AppController::syncClient()
+{
+    if (!syncClient_ && syncClientFactory) syncClient_ = syncClientFactory(*this);
+    return syncClient_.get();
+}
+
+bool AppController::isSyncOn()
+{
+    SyncEngine* sync = syncClient();
+    return sync && sync->isOn();
+}
+
+QCoro::Task<void> AppController::syncNow()
+{
+    SyncEngine* sync = syncClient();
+    if (!sync || syncing_) co_return;
+    syncing_ = true;
+    notifyListeners();
+    try {
+        co_await sync->runOnce();
+    } catch (...) {
+        // The client records its own failures in the sync state.
+    }
+    syncing_ = false;
+    notifyListeners();
+}
+
+void AppController::startPeriodicSync()
+{
+    periodicSyncTimer_ = std::make_unique<QTimer>();
+    periodicSyncTimer_->setInterval(periodicSyncIntervalMs);
+    QObject::connect(periodicSyncTimer_.get(), &QTimer::timeout, [this] { syncNow(); });
+    periodicSyncTimer_->start();
+}
+
+void AppController::schedulePendingSync()
+{
+    pendingSyncTimer_ = std::make_unique<QTimer>();
+    pendingSyncTimer_->setSingleShot(true);
+    pendingSyncTimer_->setInterval(pendingSyncDelayMs);
+    QObject::connect(pendingSyncTimer_.get(), &QTimer::timeout, [this] { syncNow(); });
+    pendingSyncTimer_->start();
+}
+
+} // namespace tessaly

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "records/definition.h"
+#include "records/file_store.h"
+#include "records/listeners.h"
+#include "records/record_store.h"
+#include "records/sync_engine.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QTimer;
+
+namespace tessaly {
+
+using ReferencingRecord = std::pair<const TableDefinition*, const Record*>;
+
+// Owns the data of the business for the whole run: the record store, the file store, the
+// sync client and its timers. Every change of data goes through it and ends in a notification.
+class AppController {
+public:
+    explicit AppController(const AppDefinition& definition);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    const AppDefinition& definition() const { return definition_; }
+    RecordStore& store() { return store_; }
+    const RecordStore& store() const { return store_; }
+    FileStore& fileStore() { return fileStore_; }
+    bool loaded() const { return loaded_; }
+    // The sentence that ended start-up, when it failed.
+    const std::optional<std::string>& startUpError() const { return startUpError_; }
+
+    Listeners::Id addListener(std::function<void()> listener) { return listeners_.add(std::move(listener)); }
+    void removeListener(Listeners::Id id) { listeners_.remove(id); }
+    void notifyListeners() const { listeners_.notify(); }
+
+    // Loads the data, then the sync state, and starts sync when it is on. Never throws:
+    // a failure is kept in startUpError() and the listeners are told.
+    QCoro::Task<void> startUp();
+
+    QCoro::Task<std::optional<json::value>> readJsonFile(std::string name);
+    QCoro::Task<void> loadAll();
+    QCoro::Task<void> saveDirtyTables();
+    QCoro::Task<void> saveSettings(json::object settings);
+    QCoro::Task<void> addSampleData();
+
+    bool isNewRecord(const Record& record) const;
+    Record newRecord(const TableDefinition& table, const json::object& initialValues = {});
+    // Numbers, checks and stores the record before its first wait; the number drawn is also
+    // put into the caller's record, so a corrected second attempt keeps it.
+    QCoro::Task<Record> saveRecord(Record& record);
+    QCoro::Task<void> deleteRecord(const Record& record);
+
+    std::string recordTitle(const Record* record) const;
+    std::string formatFieldValue(const Record& record, const std::string& fieldKey) const;
+
+    // Sync: off until a sync client is installed.
+    std::function<std::unique_ptr<SyncEngine>(AppController&)> syncClientFactory;
+    SyncEngine* syncClient();
+    bool syncing() const { return syncing_; }
+    bool applyingRemote = false;
+    bool isSyncOn();
+    QCoro::Task<void> syncNow();
+    QTimer* periodicSyncTimer() const { return periodicSyncTimer_.get(); }
+    QTimer* pendingSyncTimer() const { return pendingSyncTimer_.get(); }
+
+private:
+    void startPeriodicSync();
+    void schedulePendingSync();
+
+    const AppDefinition& definition_;
+    FileStore fileStore_;
+    RecordStore store_;
+    bool loaded_ = false;
+    std::optional<std::string> startUpError_;
+    Listeners listeners_;
+    std::unique_ptr<SyncEngine> syncClient_;
+    std::unique_ptr<QTimer> periodicSyncTimer_;
+    std::unique_ptr<QTimer> pendingSyncTimer_;
+    bool syncing_ = false;
+};
+
+// Every record that refers to the given one, table by table, field by field, in table order.
+std::vector<ReferencingRecord> find_referencing_records(const AppController& controller, const Record& record);
+
+// The JSON text of a table file: every record's "id" and values, in table order.
+std::string table_json_text(const RecordTable& table);
+
+} // namespace tessaly

@@ -1,0 +1,174 @@
+#include "records/file_store.h"
+
+#include "records/errors.h"
+#include "records/text_utils.h"
+
+#include <QCoroFuture>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tessaly {
+
+namespace fs = std::filesystem;
+
+namespace {
+[[noreturn]] void fail_io(const std::string& what, const fs::path& path, int err)
+{
+    throw std::system_error(err, std::generic_category(), what + " " + path.string());
+}
+} // namespace
+
+void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes)
+{
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) fail_io("Cannot write", path, errno);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    int err = errno;
+#ifdef _WIN32
+    ok = ok && _commit(_fileno(f)) == 0;
+#else
+    ok = ok && ::fsync(fileno(f)) == 0;
+#endif
+    if (!ok) err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) fail_io("Cannot write", path, err);
+}
+
+void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) throw std::system_error(ec, "Cannot replace " + to.string());
+#ifndef _WIN32
+    int dir = ::open(to.parent_path().string().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+}
+
+std::string validate_store_name(const std::string& name)
+{
+    auto allowedFirst = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    auto allowed = [&](char c) { return allowedFirst(c) || c == '.' || c == '_' || c == '-'; };
+    bool ok = !name.empty() && name.size() <= 64 && allowedFirst(name[0]) &&
+              name.find("..") == std::string::npos;
+    for (std::size_t i = 1; ok && i < name.size(); ++i) ok = allowed(name[i]);
+    if (!ok) throw InvalidArgumentError("name", name, "not an allowed store name");
+    return name;
+}
+
+FileStore::FileStore(std::string slug)
+    : ops(std::make_shared<FileSystemOps>())
+    , slug_(std::move(slug))
+    , worker_(std::make_unique<QThreadPool>())
+{
+    worker_->setMaxThreadCount(1);
+    worker_->setExpiryTimeout(-1);
+}
+
+FileStore::FileStore(FileStore&&) noexcept = default;
+FileStore& FileStore::operator=(FileStore&&) noexcept = default;
+
+FileStore::~FileStore()
+{
+    if (worker_) worker_->waitForDone();
+}
+
+FileStore FileStore::forApp(std::string slug) { return FileStore(validate_store_name(slug)); }
+
+QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job)
+{
+    QFuture<std::string> future = QtConcurrent::run(worker_.get(), [job = std::move(job)]() -> std::string {
+        try {
+            return job();
+        } catch (const std::exception& e) {
+            std::string what = e.what();
+            return what.empty() ? std::string("write failed") : what;
+        } catch (...) {
+            return "write failed";
+        }
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<fs::path> FileStore::dataFolder()
+{
+    if (folder_) co_return *folder_;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty()) throw std::runtime_error("The application data folder is not available.");
+    fs::path folder = fs::path(base.toStdString()) / slug_;
+    std::string error = co_await runOnWorker([folder] {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        return ec ? "Cannot create " + folder.string() + ": " + ec.message() : std::string();
+    });
+    if (!error.empty()) throw std::runtime_error(error);
+    folder_ = folder;
+    co_return folder;
+}
+
+QCoro::Task<fs::path> FileStore::pathOf(std::string name)
+{
+    std::string checked = validate_store_name(name);
+    fs::path folder = co_await dataFolder();
+    co_return folder / (checked + ".json");
+}
+
+QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text)
+{
+    // Both limits: a document longer in UTF-8 than a read accepts would come back as absent.
+    if (utf16_length(text) > maxDocumentSize || text.size() > maxDocumentSize) throw StateError("document too large");
+    fs::path path = co_await store.pathOf(name);
+    fs::path temp = path;
+    temp += ".tmp";
+    std::string error = co_await store.runOnWorker([ops = store.ops, path, temp, text = std::move(text)] {
+        ops->writeFile(temp, text);
+        ops->replaceFile(temp, path);
+        return std::string();
+    });
+    if (!error.empty()) throw std::runtime_error(error);
+}
+
+QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name)
+{
+    try {
+        fs::path path = co_await store.pathOf(name);
+        std::optional<std::string> result;
+        co_await store.runOnWorker([path, &result] {
+            std::error_code ec;
+            auto size = fs::file_size(path, ec);
+            if (ec || size > maxDocumentSize) return std::string();
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return std::string();
+            std::string bytes(size, '\0');
+            in.read(bytes.data(), std::streamsize(size));
+            bytes.resize(std::size_t(in.gcount()));
+            if (in.bad() || !is_valid_utf8(bytes)) return std::string();
+            result = std::move(bytes);
+            return std::string();
+        });
+        co_return result;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,92 @@
+#include "records/money_formatter.h"
+
+#include "records/app_controller.h"
+#include "records/record.h"
+#include "records/translation.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+std::string currency_symbol(const json::object& settings, const std::string& fallback)
+{
+    auto it = settings.find("currency");
+    if (it == settings.end() || it->value().is_null()) return fallback;
+    return value_text_form(it->value());
+}
+} // namespace
+
+MoneyFormatter MoneyFormatter::from_settings(const AppController& controller)
+{
+    const json::object& settings = controller.store().settings;
+    MoneyFormatter f;
+    f.symbol = currency_symbol(settings, controller.definition().defaultCurrency);
+    auto it = settings.find("decimals");
+    f.decimals = (it != settings.end() && it->value().is_number() && it->value().to_number<double>() == 2) ? 2 : 0;
+    return f;
+}
+
+MoneyFormatter MoneyFormatter::fromSettings(const RecordStore& store, const std::string& defaultCurrency)
+{
+    MoneyFormatter f;
+    f.symbol = currency_symbol(store.settings, defaultCurrency);
+    f.decimals = 0;
+    return f;
+}
+
+std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted) const
+{
+    int d = wanted.value_or(decimals);
+    if (std::isnan(value)) return "NaN";
+    double a = value == 0 ? 0.0 : std::fabs(value);
+    if (std::isinf(a)) return value < 0 ? "-Infinity" : "Infinity";
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
+    std::string fixed(buf, end);
+    std::string whole = fixed, fraction;
+    if (auto dot = fixed.find('.'); dot != std::string::npos) {
+        whole = fixed.substr(0, dot);
+        fraction = fixed.substr(dot + 1);
+    }
+    std::string grouped;
+    grouped.reserve(whole.size() + whole.size() / 3);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(whole[i]);
+    }
+    std::string out = value < 0 ? "-" : "";
+    out += grouped;
+    if (!fraction.empty()) out += "." + fraction;
+    return out;
+}
+
+std::string MoneyFormatter::formatMoney(double value) const { return symbol + " " + formatNumber(value); }
+
+std::string format_display_date(const MoneyFormatter*, std::optional<Date> date) { return format_display_date(date); }
+
+std::string format_display_date(std::optional<Date> date)
+{
+    if (!date) return {};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    unsigned day = unsigned(date->day());
+    std::string out;
+    if (day < 10) out.push_back('0');
+    out += std::to_string(day) + " " + months[unsigned(date->month()) - 1] + " " + std::to_string(int(date->year()));
+    return out;
+}
+
+std::string format_display_value(const AppController& controller, const Cell& value, bool money)
+{
+    if (std::holds_alternative<std::monostate>(value)) return {};
+    if (auto d = std::get_if<Date>(&value)) return format_display_date(*d);
+    if (auto s = std::get_if<std::string>(&value)) return translate(*s);
+    double n = std::get<double>(value);
+    MoneyFormatter f = MoneyFormatter::from_settings(controller);
+    if (money) return f.formatMoney(n);
+    return f.formatNumber(n, std::trunc(n) == n ? 0 : 2);
+}
+
+} // namespace tessaly

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "records/record.h"
+
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaly {
+
+// A set of names that keeps the order of first insertion.
+class OrderedNameSet {
+public:
+    bool insert(const std::string& name);
+    bool contains(std::string_view name) const;
+    void clear() { names_.clear(); }
+    bool empty() const { return names_.empty(); }
+    std::size_t size() const { return names_.size(); }
+    const std::vector<std::string>& names() const { return names_; }
+    auto begin() const { return names_.begin(); }
+    auto end() const { return names_.end(); }
+
+private:
+    std::vector<std::string> names_;
+};
+
+// The records of one table by id, in insertion order. Putting a record under an id that is
+// present replaces it in its old place. References to records stay valid until they are removed.
+class RecordTable {
+public:
+    RecordTable() = default;
+    RecordTable(const RecordTable& other);
+    RecordTable& operator=(const RecordTable& other);
+    RecordTable(RecordTable&&) noexcept = default;
+    RecordTable& operator=(RecordTable&&) noexcept = default;
+
+    Record& put(Record record);
+    bool remove(std::string_view id);
+    Record* find(std::string_view id);
+    const Record* find(std::string_view id) const;
+    bool contains(std::string_view id) const { return find(id) != nullptr; }
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+
+    auto begin() { return records_.begin(); }
+    auto end() { return records_.end(); }
+    auto begin() const { return records_.begin(); }
+    auto end() const { return records_.end(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::list<Record> records_;
+    std::unordered_map<std::string, std::list<Record>::iterator, Hash, std::equal_to<>> index_;
+};
+
+// All data of the business in memory: records, settings and counters, and the names of
+// what changed since the last save ("_settings" and "_counters" for those two maps).
+class RecordStore {
+public:
+    static constexpr const char* settingsName = "_settings";
+    static constexpr const char* countersName = "_counters";
+
+    // Table key → records; both keep insertion order.
+    std::vector<std::pair<std::string, RecordTable>> tables;
+    json::object settings;
+    // Table key → the last record number drawn (kept in insertion order).
+    std::vector<std::pair<std::string, long long>> counters;
+    long long idSequence = 0;
+    OrderedNameSet dirtyTables;
+
+    // The table's records; adds an empty table under the key when there is none.
+    RecordTable& tableRecords(std::string_view tableKey);
+    // The table, or nullptr when the store has none under the key (never adds one).
+    const RecordTable* findTable(std::string_view tableKey) const;
+    const Record* recordById(std::string_view tableKey, std::string_view id) const;
+    Record* recordById(std::string_view tableKey, std::string_view id);
+    std::vector<Record> recordsOf(std::string_view tableKey) const;
+    // Records whose value under the field equals the given one: numbers by value, texts exactly,
+    // a text never equals a number, an absent value equals only nothing.
+    std::vector<const Record*> recordsWhere(std::string_view tableKey, std::string_view fieldKey,
+                                            const json::value& value) const;
+    void putRecord(Record record);
+    void deleteRecord(const Record& record);
+    std::string nextNumber(std::string_view tableKey, std::string_view prefix);
+    std::string newId();
+
+    long long counter(std::string_view tableKey) const;
+    void setCounter(std::string_view tableKey, long long value);
+    json::object countersJson() const;
+};
+
+// Equality of stored values as the lookups use it.
+bool values_equal(const json::value* stored, const json::value& wanted);
+
+std::string to_base36(unsigned long long value);
+
+} // namespace tessaly
