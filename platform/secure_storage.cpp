@@ -11,7 +11,7 @@ QCoro::Task<std::optional<std::string>> MemorySecureStorage::read(std::string ke
     if (failReads) throw std::runtime_error("secure storage is not available");
     auto it = values.find(key);
     if (it == values.end()) co_return std::nullopt;
-    co_return it->second;
+    co_return std::string(it->second); // a copy: co_return would move out of the map
 }
 
 QCoro::Task<void> MemorySecureStorage::write(std::string key, std::string value)

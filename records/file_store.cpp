@@ -3,10 +3,9 @@
 #include "records/errors.h"
 #include "records/text_utils.h"
 
-#include <QCoroFuture>
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,32 +93,59 @@ FileStore::~FileStore()
 
 FileStore FileStore::forApp(std::string slug) { return FileStore(validate_store_name(slug)); }
 
+namespace {
+// Runs a job on the worker pool and resumes the awaiting coroutine on the interface thread.
+class WorkerJob {
+public:
+    WorkerJob(QThreadPool* pool, std::function<std::string()> job)
+        : pool_(pool)
+        , job_(std::move(job))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        QObject* home = QCoreApplication::instance();
+        pool_->start([this, awaiting, home] {
+            try {
+                result_ = job_();
+            } catch (const std::exception& e) {
+                result_ = *e.what() ? e.what() : "write failed";
+            } catch (...) {
+                result_ = "write failed";
+            }
+            QMetaObject::invokeMethod(home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    std::string await_resume() { return std::move(result_); }
+
+private:
+    QThreadPool* pool_;
+    std::function<std::string()> job_;
+    std::string result_;
+};
+} // namespace
+
 QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job)
 {
-    QFuture<std::string> future = QtConcurrent::run(worker_.get(), [job = std::move(job)]() -> std::string {
-        try {
-            return job();
-        } catch (const std::exception& e) {
-            std::string what = e.what();
-            return what.empty() ? std::string("write failed") : what;
-        } catch (...) {
-            return "write failed";
-        }
-    });
-    co_return co_await future;
+    co_return co_await WorkerJob(worker_.get(), std::move(job));
 }
 
 QCoro::Task<fs::path> FileStore::dataFolder()
 {
-    if (folder_) co_return *folder_;
+    // QCoro 0.8 moves from a non-const lvalue given to co_return: hand it a copy.
+    if (folder_) co_return fs::path(*folder_);
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) throw std::runtime_error("The application data folder is not available.");
     fs::path folder = fs::path(base.toStdString()) / slug_;
-    std::string error = co_await runOnWorker([folder] {
+    // Lambdas are bound to a name before the wait: g++ 12 destroys a closure that is a
+    // temporary of a co_await expression twice.
+    std::function<std::string()> job = [folder] {
         std::error_code ec;
         fs::create_directories(folder, ec);
         return ec ? "Cannot create " + folder.string() + ": " + ec.message() : std::string();
-    });
+    };
+    std::string error = co_await runOnWorker(std::move(job));
     if (!error.empty()) throw std::runtime_error(error);
     folder_ = folder;
     co_return folder;
@@ -139,11 +165,12 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     fs::path path = co_await store.pathOf(name);
     fs::path temp = path;
     temp += ".tmp";
-    std::string error = co_await store.runOnWorker([ops = store.ops, path, temp, text = std::move(text)] {
+    std::function<std::string()> job = [ops = store.ops, path, temp, text = std::move(text)] {
         ops->writeFile(temp, text);
         ops->replaceFile(temp, path);
         return std::string();
-    });
+    };
+    std::string error = co_await store.runOnWorker(std::move(job));
     if (!error.empty()) throw std::runtime_error(error);
 }
 
@@ -152,7 +179,7 @@ QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& st
     try {
         fs::path path = co_await store.pathOf(name);
         std::optional<std::string> result;
-        co_await store.runOnWorker([path, &result] {
+        std::function<std::string()> job = [path, &result] {
             std::error_code ec;
             auto size = fs::file_size(path, ec);
             if (ec || size > maxDocumentSize) return std::string();
@@ -164,7 +191,8 @@ QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& st
             if (in.bad() || !is_valid_utf8(bytes)) return std::string();
             result = std::move(bytes);
             return std::string();
-        });
+        };
+        co_await store.runOnWorker(std::move(job));
         co_return result;
     } catch (...) {
         co_return std::nullopt;

@@ -16,6 +16,27 @@ std::string currency_symbol(const json::object& settings, const std::string& fal
     if (it == settings.end() || it->value().is_null()) return fallback;
     return value_text_form(it->value());
 }
+// The value with exactly d digits after the point: the nearest decimal of the stored value,
+// and an exact tie (2.5, 0.125) away from zero, as amounts are rounded by hand.
+std::string fixed_digits(double a, int d)
+{
+    char buf[400];
+    if (d >= 0 && d <= 15) {
+        double scale = 2 * std::pow(10.0, d);
+        double twice = a * scale;
+        if (twice < 9007199254740992.0 && std::fma(a, scale, -twice) == 0 && std::fmod(twice, 2.0) == 1.0) {
+            // An exact tie: a * 10^d is n + 0.5, so the digits are those of n + 1.
+            auto n = static_cast<unsigned long long>((twice + 1) / 2);
+            std::string digits = std::to_string(n);
+            if (d == 0) return digits;
+            if (digits.size() <= std::size_t(d)) digits.insert(0, std::size_t(d) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - std::size_t(d), ".");
+            return digits;
+        }
+    }
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
+    return std::string(buf, end);
+}
 } // namespace
 
 MoneyFormatter MoneyFormatter::from_settings(const AppController& controller)
@@ -42,9 +63,7 @@ std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted
     if (std::isnan(value)) return "NaN";
     double a = value == 0 ? 0.0 : std::fabs(value);
     if (std::isinf(a)) return value < 0 ? "-Infinity" : "Infinity";
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
-    std::string fixed(buf, end);
+    std::string fixed = fixed_digits(a, d);
     std::string whole = fixed, fraction;
     if (auto dot = fixed.find('.'); dot != std::string::npos) {
         whole = fixed.substr(0, dot);

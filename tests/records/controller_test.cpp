@@ -1,0 +1,328 @@
+#include "platform/secure_storage.h"
+#include "records/app_controller.h"
+#include "records/errors.h"
+#include "records/translation.h"
+#include "tests/records/fault_ops.h"
+#include "tests/records/test_definition.h"
+#include "tests/support/async.h"
+#include "tests/support/temp_data_home.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using test::read_file;
+using test::run;
+using test::write_file;
+
+std::vector<std::string> files_in(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_secure_storage(std::make_shared<MemorySecureStorage>());
+        set_app_clock(std::make_shared<FixedClock>(Date{year{2026}, March, day{5}}));
+        controller.fileStore().ops = ops;
+        controller.addListener([this] { ++notifications; });
+    }
+    void TearDown() override
+    {
+        set_app_clock(nullptr);
+        Translations::instance().reset();
+    }
+    const TableDefinition& table(const char* key) { return *controller.definition().table(key); }
+    Record saved(const char* tableKey, json::object values)
+    {
+        Record r = controller.newRecord(table(tableKey), values);
+        return run(controller.saveRecord(r));
+    }
+
+    test::TempDataHome home;
+    fs::path folder = home.dataFolder();
+    std::shared_ptr<test::FaultOps> ops = std::make_shared<test::FaultOps>();
+    AppController controller{test::shop_definition()};
+    int notifications = 0;
+};
+
+TEST_F(ControllerTest, AnEmptyFolderLoadsEmptyAndWritesNothing)
+{
+    run(controller.startUp());
+    EXPECT_TRUE(controller.loaded());
+    EXPECT_FALSE(controller.startUpError());
+    EXPECT_EQ(notifications, 1);
+    EXPECT_TRUE(controller.store().settings.empty());
+    EXPECT_TRUE(controller.store().counters.empty());
+    EXPECT_TRUE(controller.store().tableRecords("orders").empty());
+    EXPECT_TRUE(files_in(folder).empty());
+    EXPECT_EQ(controller.periodicSyncTimer(), nullptr);
+    EXPECT_EQ(controller.pendingSyncTimer(), nullptr);
+}
+
+TEST_F(ControllerTest, UnreadableFilesLoadAsEmptyAndAreNotTouched)
+{
+    struct Case {
+        const char* file;
+        std::string content;
+    } cases[] = {
+        {"orders.json.json", ""},
+        {"shops.json.json", "[{\"id\":\"a\","},
+        {"products.json.json", "[{\"id\":\"a\"}]" + std::string(maxDocumentSize, ' ')},
+        {"lines.json.json", "[{\"id\":\"caf\xE9\"}]"},
+        {"notes.json.json", "{\"id\":\"not an array\"}"},
+        {"settings.json.json", "[]"},
+        {"counters.json.json", "\"text\""},
+    };
+    for (const auto& c : cases) write_file(folder / c.file, c.content);
+    run(controller.loadAll());
+    for (const char* t : {"orders", "shops", "products", "lines", "notes"})
+        EXPECT_TRUE(controller.store().tableRecords(t).empty()) << t;
+    EXPECT_TRUE(controller.store().settings.empty());
+    for (const auto& c : cases) EXPECT_EQ(read_file(folder / c.file), c.content) << c.file;
+    EXPECT_TRUE(ops->writtenFiles().empty());
+}
+
+TEST_F(ControllerTest, LoadsTablesSettingsAndCounters)
+{
+    write_file(folder / "orders.json.json",
+               R"([{"id":7,"customer":"A"},3,{"customer":"no id"},{"id":"x","customer":"first"},{"id":"x","customer":"second"}])");
+    write_file(folder / "settings.json.json", R"({"currency":"PKR","decimals":2,"extra":[1]})");
+    write_file(folder / "counters.json.json", R"({"orders":41,"lines":2.9,"shops":-1.5})");
+    write_file(folder / "unknown.json.json", R"([{"id":"u"}])");
+    run(controller.loadAll());
+    std::vector<std::string> ids;
+    for (const Record& r : controller.store().tableRecords("orders")) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "null", "x"}));
+    EXPECT_EQ(controller.store().recordById("orders", "x")->textValue("customer"), "second");
+    EXPECT_FALSE(controller.store().recordById("orders", "7")->values.contains("id"));
+    EXPECT_EQ(to_json_text(controller.store().settings), R"({"currency":"PKR","decimals":2,"extra":[1]})");
+    EXPECT_EQ(controller.store().counter("orders"), 41);
+    EXPECT_EQ(controller.store().counter("lines"), 2);
+    EXPECT_EQ(controller.store().counter("shops"), -1);
+    EXPECT_EQ(controller.store().findTable("unknown"), nullptr);
+    EXPECT_TRUE(controller.store().dirtyTables.empty());
+}
+
+TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence)
+{
+    write_file(folder / "counters.json.json", R"({"orders":"twelve"})");
+    write_file(folder / "orders.json.json", R"([{"id":"a"}])");
+    run(controller.startUp());
+    EXPECT_FALSE(controller.loaded());
+    ASSERT_TRUE(controller.startUpError());
+    EXPECT_NE(controller.startUpError()->find("counters.json.json"), std::string::npos);
+    EXPECT_NE(controller.startUpError()->find("\"orders\""), std::string::npos);
+    EXPECT_EQ(notifications, 1); // the listeners hear of it, so nobody waits on a spinner
+    EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":"twelve"})");
+    EXPECT_TRUE(ops->writtenFiles().empty());
+}
+
+TEST_F(ControllerTest, NewRecordsTakeDefaultsAndInitialValues)
+{
+    Record r = controller.newRecord(table("orders"));
+    EXPECT_EQ(r.textValue("date"), "2026-03-05");
+    EXPECT_EQ(r.textValue("slot"), "Morning");   // first choice without a default
+    EXPECT_EQ(r.textValue("state"), "Closed");   // the default over the first choice
+    EXPECT_FALSE(r.values.contains("customer")); // other fields start empty
+    EXPECT_FALSE(r.values.contains("number"));
+    EXPECT_TRUE(controller.isNewRecord(r));
+    EXPECT_TRUE(controller.store().dirtyTables.empty());
+
+    Record withValues = controller.newRecord(table("orders"), {{"slot", "Evening"}, {"customer", "Ann"}});
+    EXPECT_EQ(withValues.textValue("slot"), "Evening");
+    EXPECT_EQ(withValues.textValue("customer"), "Ann");
+    EXPECT_NE(withValues.id, r.id);
+}
+
+TEST_F(ControllerTest, SavingNumbersChecksAndWritesTheChangedFiles)
+{
+    Record shop = saved("shops", {{"name", "Corner"}});
+    EXPECT_EQ(ops->writtenFiles(), std::vector<std::string>{"shops.json.json"});
+
+    ops->written.clear();
+    Record order = saved("orders", {{"customer", "Ann"}, {"shop", json::string(shop.id)}});
+    EXPECT_EQ(order.textValue("number"), "OR-0001");
+    EXPECT_EQ(ops->writtenFiles(), (std::vector<std::string>{"counters.json.json", "orders.json.json"}));
+    EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":1})");
+
+    // Saving it again keeps its number; a line is numbered on its own.
+    Record again = run(controller.saveRecord(order));
+    EXPECT_EQ(again.textValue("number"), "OR-0001");
+    Record line = saved("lines", {{"order", json::string(order.id)}, {"amount", 5}});
+    EXPECT_EQ(line.textValue("number"), "LN-0001");
+
+    // A record that brings its own number keeps it.
+    Record imported = saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"number", "OR-0500"}});
+    EXPECT_EQ(imported.textValue("number"), "OR-0500");
+    EXPECT_EQ(controller.store().counter("orders"), 1);
+
+    std::string text = read_file(folder / "orders.json.json");
+    EXPECT_EQ(text.rfind("[{\"id\":\"" + order.id + "\",", 0), 0u) << text;
+}
+
+TEST_F(ControllerTest, ARefusedSaveKeepsTheNumberDrawnAndStoresNothing)
+{
+    Record shop = saved("shops", {{"name", "Corner"}});
+    Record order = controller.newRecord(table("orders"), {{"customer", "   "}, {"shop", json::string(shop.id)}});
+    EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(order)), "Customer name is required.");
+    EXPECT_EQ(order.textValue("number"), "OR-0001");
+    EXPECT_EQ(controller.store().counter("orders"), 1);
+    EXPECT_TRUE(controller.isNewRecord(order));
+
+    order.values["customer"] = "Blocked";
+    EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(order)), "Blocked customers can't order.");
+    order.values["customer"] = "Ann";
+    EXPECT_EQ(run(controller.saveRecord(order)).textValue("number"), "OR-0001");
+    EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":1})");
+
+    Record noShop = controller.newRecord(table("orders"), {{"customer", "C"}});
+    EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(noShop)), "Shop is required.");
+}
+
+TEST_F(ControllerTest, DeletingRefusesBlockingReferencesAndRemovesDependentRows)
+{
+    Record shop = saved("shops", {{"name", "Corner"}});
+    Record lamp = saved("products", {{"name", "Lamp"}});
+    Record o1 = saved("orders", {{"customer", "A"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
+    Record o2 = saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
+    Record line = saved("lines", {{"order", json::string(o1.id)}, {"amount", 5}});
+    Record other = saved("lines", {{"order", json::string(o2.id)}, {"amount", 6}});
+
+    EXPECT_EQ(test::error_of<ValidationError>(controller.deleteRecord(lamp)),
+              "This record is used by 2 other records (order OR-0001). Delete or change those first.");
+    EXPECT_NE(controller.store().recordById("products", lamp.id), nullptr);
+
+    ops->written.clear();
+    run(controller.deleteRecord(*controller.store().recordById("orders", o1.id)));
+    EXPECT_EQ(controller.store().recordById("orders", o1.id), nullptr);
+    EXPECT_EQ(controller.store().recordById("lines", line.id), nullptr);
+    EXPECT_NE(controller.store().recordById("lines", other.id), nullptr);
+    EXPECT_EQ(ops->writtenFiles(), (std::vector<std::string>{"lines.json.json", "orders.json.json"}));
+
+    // One level deep: deleting the shop removes its orders, and their lines stay.
+    run(controller.deleteRecord(shop));
+    EXPECT_TRUE(controller.store().tableRecords("orders").empty());
+    EXPECT_NE(controller.store().recordById("lines", other.id), nullptr);
+
+    Record unused = saved("products", {{"name", "Unused"}});
+    run(controller.deleteRecord(unused));
+    EXPECT_EQ(controller.store().recordById("products", unused.id), nullptr);
+    EXPECT_EQ(find_referencing_records(controller, lamp).size(), 0u);
+}
+
+TEST_F(ControllerTest, SavingAnUnchangedStoreWritesNothingButNotifies)
+{
+    run(controller.saveDirtyTables());
+    EXPECT_TRUE(ops->writtenFiles().empty());
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(ControllerTest, AFailedWriteKeepsWhatWasNotWrittenForTheNextSave)
+{
+    auto& store = controller.store();
+    store.putRecord(Record{"shops", "s", {{"name", "A"}}});
+    store.putRecord(Record{"notes", "n", {{"text", "B"}}});
+    store.nextNumber("orders", "OR-");
+    ops->failRenameOf = "notes.json.json";
+    EXPECT_THROW(run(controller.saveDirtyTables()), std::runtime_error);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(ops->writtenFiles(), std::vector<std::string>{"shops.json.json"});
+    EXPECT_EQ(store.dirtyTables.names(), (std::vector<std::string>{"notes", "_counters"}));
+
+    ops->failRenameOf.reset();
+    run(controller.saveDirtyTables());
+    EXPECT_EQ(ops->writtenFiles(),
+              (std::vector<std::string>{"shops.json.json", "notes.json.json", "counters.json.json"}));
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(ControllerTest, SettingsAndSampleData)
+{
+    run(controller.saveSettings({{"business", "Velmora Halls"}, {"decimals", 2}}));
+    EXPECT_EQ(read_file(folder / "settings.json.json"), R"({"business":"Velmora Halls","decimals":2})");
+
+    ops->written.clear();
+    run(controller.addSampleData());
+    EXPECT_EQ(ops->writtenFiles(), (std::vector<std::string>{"orders.json.json", "shops.json.json", "products.json.json",
+                                                             "lines.json.json", "notes.json.json"}));
+    EXPECT_EQ(read_file(folder / "products.json.json"), "[]");
+    EXPECT_EQ(controller.store().tableRecords("shops").size(), 1u);
+
+    // What was saved loads again as it was.
+    AppController reloaded(test::shop_definition());
+    run(reloaded.loadAll());
+    EXPECT_EQ(table_json_text(reloaded.store().tableRecords("shops")),
+              table_json_text(controller.store().tableRecords("shops")));
+    EXPECT_EQ(to_json_text(reloaded.store().settings), to_json_text(controller.store().settings));
+}
+
+TEST_F(ControllerTest, ListenersAreCalledInOrderAndCanLeave)
+{
+    std::vector<int> calls;
+    Listeners::Id second = 0;
+    controller.addListener([&] { calls.push_back(1); });
+    second = controller.addListener([&] {
+        calls.push_back(2);
+        controller.removeListener(second);
+    });
+    controller.addListener([&] { calls.push_back(3); });
+    controller.notifyListeners();
+    controller.notifyListeners();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 1, 3}));
+}
+
+class FakeSync : public SyncEngine {
+public:
+    QCoro::Task<void> loadState() override { co_return; }
+    bool isOn() const override { return on; }
+    QCoro::Task<void> runOnce() override
+    {
+        ++runs;
+        co_return;
+    }
+    bool on = true;
+    int runs = 0;
+};
+
+TEST_F(ControllerTest, WithSyncOnStartUpSyncsAndSavesScheduleOne)
+{
+    FakeSync* sync = nullptr;
+    controller.syncClientFactory = [&](AppController&) {
+        auto s = std::make_unique<FakeSync>();
+        sync = s.get();
+        return s;
+    };
+    run(controller.startUp());
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->runs, 1);
+    ASSERT_NE(controller.periodicSyncTimer(), nullptr);
+    EXPECT_EQ(controller.periodicSyncTimer()->interval(), 10 * 60 * 1000);
+
+    run(controller.saveDirtyTables()); // nothing written: no sync scheduled
+    EXPECT_EQ(controller.pendingSyncTimer(), nullptr);
+    controller.store().putRecord(Record{"notes", "n", {}});
+    run(controller.saveDirtyTables());
+    ASSERT_NE(controller.pendingSyncTimer(), nullptr);
+    EXPECT_EQ(controller.pendingSyncTimer()->interval(), 8000);
+    EXPECT_TRUE(controller.pendingSyncTimer()->isSingleShot());
+
+    controller.applyingRemote = true;
+    QTimer* before = controller.pendingSyncTimer();
+    controller.store().putRecord(Record{"notes", "m", {}});
+    run(controller.saveDirtyTables());
+    EXPECT_EQ(controller.pendingSyncTimer(), before);
+}
+
+} // namespace
+} // namespace tessaly

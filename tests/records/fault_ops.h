@@ -1,0 +1,44 @@
+#pragma once
+
+#include "records/file_store.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+
+// File operations that record what they replace and can fail part-way, like a full disk
+// (after N bytes of the temporary file) or a rename that is refused.
+class FaultOps : public FileSystemOps {
+public:
+    void writeFile(const std::filesystem::path& path, std::string_view bytes) override
+    {
+        std::lock_guard lock(mutex);
+        if (failAfterBytes && bytes.size() > *failAfterBytes) {
+            FileSystemOps::writeFile(path, bytes.substr(0, *failAfterBytes));
+            throw std::runtime_error("No space left on the device.");
+        }
+        FileSystemOps::writeFile(path, bytes);
+    }
+    void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        std::lock_guard lock(mutex);
+        if (failRenameOf && to.filename() == *failRenameOf) throw std::runtime_error("The file is in use.");
+        FileSystemOps::replaceFile(from, to);
+        written.push_back(to.filename().string());
+    }
+    std::vector<std::string> writtenFiles()
+    {
+        std::lock_guard lock(mutex);
+        return written;
+    }
+
+    std::mutex mutex;
+    std::optional<std::size_t> failAfterBytes;
+    std::optional<std::string> failRenameOf;
+    std::vector<std::string> written;
+};
+
+} // namespace tessaly::test

@@ -1,0 +1,119 @@
+#include "records/errors.h"
+#include "records/file_store.h"
+#include "tests/records/fault_ops.h"
+#include "tests/support/async.h"
+#include "tests/support/temp_data_home.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::run;
+using test::write_file;
+
+TEST(StoreName, FollowsTheNameRule)
+{
+    for (const char* good : {"tessaly", "a", "0", "bookings.json", "sync-state.json", "a_b-c.d",
+                             "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl"})
+        EXPECT_EQ(validate_store_name(good), good);
+    for (const char* bad : {"", "Tessaly", ".hidden", "-x", "_x", "a..b", "a/b", "a\\b", "a b", "caf\xC3\xA9",
+                            "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm"}) {
+        try {
+            validate_store_name(bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("(name)"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + bad + "\""), std::string::npos);
+        }
+    }
+    EXPECT_THROW(FileStore::forApp("Bad"), std::invalid_argument);
+}
+
+class FileStoreTest : public ::testing::Test {
+protected:
+    test::TempDataHome home;
+    FileStore store = FileStore::forApp("tessaly");
+    fs::path folder = home.dataFolder();
+};
+
+TEST_F(FileStoreTest, WritesBesideATemporaryFileUnderTheDoubleExtension)
+{
+    run(write_json_document_atomically(store, "bookings.json", "[1]"));
+    EXPECT_EQ(read_file(folder / "bookings.json.json"), "[1]");
+    EXPECT_FALSE(fs::exists(folder / "bookings.json.json.tmp"));
+    EXPECT_EQ(run(read_json_document_or_null(store, "bookings.json")), "[1]");
+    EXPECT_EQ(run(read_json_document_or_null(store, "missing.json")), std::nullopt);
+    EXPECT_EQ(run(read_json_document_or_null(store, "Bad")), std::nullopt);
+}
+
+TEST_F(FileStoreTest, ReadsUpToTheLimitAndOnlyUtf8)
+{
+    write_file(folder / "exact.json.json", std::string(maxDocumentSize, ' '));
+    write_file(folder / "over.json.json", std::string(maxDocumentSize + 1, ' '));
+    write_file(folder / "latin1.json.json", "[\"caf\xE9\"]");
+    EXPECT_EQ(run(read_json_document_or_null(store, "exact.json"))->size(), maxDocumentSize);
+    EXPECT_EQ(run(read_json_document_or_null(store, "over.json")), std::nullopt);
+    EXPECT_EQ(run(read_json_document_or_null(store, "latin1.json")), std::nullopt);
+}
+
+TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes)
+{
+    write_file(folder / "t.json.json", "old");
+    std::string atLimit(maxDocumentSize, 'a');
+    EXPECT_NO_THROW(run(write_json_document_atomically(store, "t.json", atLimit)));
+    write_file(folder / "t.json.json", "old");
+    struct Case {
+        std::string text;
+    } cases[] = {
+        {std::string(maxDocumentSize + 1, 'a')},
+        // Fits in characters (two bytes each, one UTF-16 unit) but not in bytes.
+        {[] {
+             std::string s;
+             for (std::size_t i = 0; i < maxDocumentSize / 2 + 1; ++i) s += "\xC3\xA9";
+             return s;
+         }()},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(test::error_of<StateError>(write_json_document_atomically(store, "t.json", c.text)),
+                  "document too large");
+        EXPECT_EQ(read_file(folder / "t.json.json"), "old");
+    }
+}
+
+TEST_F(FileStoreTest, AFailedWriteOrRenameLeavesTheOldFileWhole)
+{
+    auto ops = std::make_shared<test::FaultOps>();
+    store.ops = ops;
+    run(write_json_document_atomically(store, "t.json", "[\"old\"]"));
+
+    ops->failAfterBytes = 3;
+    EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new content\"]")), std::runtime_error);
+    EXPECT_EQ(read_file(folder / "t.json.json"), "[\"old\"]");
+
+    ops->failAfterBytes.reset();
+    ops->failRenameOf = "t.json.json";
+    EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new\"]")), std::runtime_error);
+    EXPECT_EQ(read_file(folder / "t.json.json"), "[\"old\"]");
+
+    // A later write goes through the same temporary file and succeeds.
+    ops->failRenameOf.reset();
+    run(write_json_document_atomically(store, "t.json", "[\"new\"]"));
+    EXPECT_EQ(read_file(folder / "t.json.json"), "[\"new\"]");
+}
+
+TEST_F(FileStoreTest, WritesInFlightAtOnceDoNotShareTheTemporaryFile)
+{
+    // Both tasks start at once; the worker runs them one after the other.
+    std::vector<QCoro::Task<void>> tasks;
+    for (int i = 0; i < 20; ++i)
+        tasks.push_back(write_json_document_atomically(store, "t.json", "[" + std::to_string(i) + "]"));
+    for (auto& t : tasks) run(std::move(t));
+    EXPECT_EQ(read_file(folder / "t.json.json"), "[19]");
+    EXPECT_FALSE(fs::exists(folder / "t.json.json.tmp"));
+}
+
+} // namespace
+} // namespace tessaly
