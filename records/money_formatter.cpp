@@ -5,6 +5,7 @@
 #include "records/translation.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 namespace tessaly {
@@ -30,7 +31,7 @@ std::string fixed_digits(double a, int d)
             std::string digits = std::to_string(n);
             if (d == 0) return digits;
             if (digits.size() <= std::size_t(d)) digits.insert(0, std::size_t(d) + 1 - digits.size(), '0');
-            digits.insert(digits.size() - std::size_t(d), ".");
+            digits.insert(digits.size() - std::size_t(d), 1, '.');
             return digits;
         }
     }
@@ -75,13 +76,19 @@ std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted
         if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
         grouped.push_back(whole[i]);
     }
-    std::string out = value < 0 ? "-" : "";
-    out += grouped;
-    if (!fraction.empty()) out += "." + fraction;
+    std::string out;
+    if (value < 0) out.push_back('-');
+    out.append(grouped);
+    if (!fraction.empty()) out.append(".").append(fraction);
     return out;
 }
 
-std::string MoneyFormatter::formatMoney(double value) const { return symbol + " " + formatNumber(value); }
+std::string MoneyFormatter::formatMoney(double value) const
+{
+    std::string out = symbol;
+    out.push_back(' ');
+    return out.append(formatNumber(value));
+}
 
 std::string format_display_date(const MoneyFormatter*, std::optional<Date> date) { return format_display_date(date); }
 
@@ -90,11 +97,10 @@ std::string format_display_date(std::optional<Date> date)
     if (!date) return {};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    unsigned day = unsigned(date->day());
-    std::string out;
-    if (day < 10) out.push_back('0');
-    out += std::to_string(day) + " " + months[unsigned(date->month()) - 1] + " " + std::to_string(int(date->year()));
-    return out;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02u %s %d", unsigned(date->day()), months[unsigned(date->month()) - 1],
+                  int(date->year()));
+    return buf;
 }
 
 std::string format_display_value(const AppController& controller, const Cell& value, bool money)
