@@ -93,7 +93,15 @@ QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string 
 {
     std::optional<std::string> text = co_await read_json_document_or_null(fileStore_, name);
     if (!text || text->empty()) co_return std::nullopt;
-    co_return parse_json_text(*text);
+    // A table file near the size limit takes tens of milliseconds to decode: keep that off the
+    // interface thread so the window stays responsive while the data loads.
+    std::optional<json::value> value;
+    std::function<std::string()> decode = [&text, &value] {
+        value = parse_json_text(*text);
+        return std::string();
+    };
+    co_await run_in_background(std::move(decode));
+    co_return value;
 }
 
 QCoro::Task<void> AppController::loadAll()
@@ -119,8 +127,13 @@ QCoro::Task<void> AppController::loadAll()
             loadedStore.setCounter(kv.key(), *n);
         }
     }
-    for (const TableDefinition& table : definition_.tables) {
-        auto v = co_await readJsonFile(table.key + ".json");
+    // Every table's read starts at once: the reads queue on the file worker and their decoding
+    // runs side by side in the background.
+    std::vector<QCoro::Task<std::optional<json::value>>> reads;
+    for (const TableDefinition& table : definition_.tables) reads.push_back(readJsonFile(table.key + ".json"));
+    for (std::size_t t = 0; t < definition_.tables.size(); ++t) {
+        const TableDefinition& table = definition_.tables[t];
+        auto v = co_await std::move(reads[t]);
         if (!v || !v->is_array()) continue;
         RecordTable& records = loadedStore.tableRecords(table.key);
         for (json::value& element : v->get_array()) {
@@ -128,7 +141,7 @@ QCoro::Task<void> AppController::loadAll()
             json::object& object = element.get_object();
             auto idIt = object.find("id");
             std::string id = idIt == object.end() ? "null" : value_text_form(idIt->value());
-            if (idIt != object.end()) object.erase(idIt);
+            if (idIt != object.end()) object.stable_erase(idIt); // erase() would reorder the values
             records.put(Record{table.key, std::move(id), std::move(object)});
         }
     }

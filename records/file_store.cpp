@@ -131,6 +131,11 @@ QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job
     co_return co_await WorkerJob(worker_.get(), std::move(job));
 }
 
+QCoro::Task<std::string> run_in_background(std::function<std::string()> job)
+{
+    co_return co_await WorkerJob(QThreadPool::globalInstance(), std::move(job));
+}
+
 QCoro::Task<fs::path> FileStore::dataFolder()
 {
     // QCoro 0.8 moves from a non-const lvalue given to co_return: hand it a copy.

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ private:
     std::optional<std::filesystem::path> folder_;
     std::unique_ptr<QThreadPool> worker_;
 };
+
+// Runs CPU work (decoding a large document) on a background thread and gives its error text.
+QCoro::Task<std::string> run_in_background(std::function<std::string()> job);
 
 // The name rule of data folders and documents: "^[a-z0-9][a-z0-9._-]{0,63}$" and no "..".
 std::string validate_store_name(const std::string& name);

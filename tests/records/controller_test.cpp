@@ -114,6 +114,19 @@ TEST_F(ControllerTest, LoadsTablesSettingsAndCounters)
     EXPECT_TRUE(controller.store().dirtyTables.empty());
 }
 
+TEST_F(ControllerTest, ATableSavedAfterLoadingIsWrittenAsItWasRead)
+{
+    std::string text = R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
+                       R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"\u00e9 \"q\""}])";
+    write_file(folder / "orders.json.json", text);
+    run(controller.loadAll());
+    controller.store().dirtyTables.insert("orders");
+    run(controller.saveDirtyTables());
+    EXPECT_EQ(read_file(folder / "orders.json.json"),
+              R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
+              R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"é \"q\""}])"); // \u00e9 comes back as UTF-8
+}
+
 TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence)
 {
     write_file(folder / "counters.json.json", R"({"orders":"twelve"})");

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "records/definition.h"
+#include "records/record.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+class RecordStore;
+
+// The fixed colours of badges, computed values and dashboard tiles.
+namespace hall_colours {
+inline constexpr Colour grey{0x9E9E9E};
+inline constexpr Colour red{0xF44336};
+inline constexpr Colour green{0x4CAF50};
+inline constexpr Colour orange{0xFF9800};
+inline constexpr Colour blue{0x2196F3};
+inline constexpr Colour teal{0x009688};
+} // namespace hall_colours
+
+// Money of a booking. Nothing here rounds: only display does.
+// guests × rate + hall charges + extras − discount.
+double booking_total(const Record& booking);
+// The sum of the booking's payments.
+double booking_paid_total(const Record& booking, const RecordStore& store);
+// Total − received; negative when overpaid.
+double booking_balance(const Record& booking, const RecordStore& store);
+double event_costs_of_booking(const Record& booking, const RecordStore& store);
+// Total − event costs.
+double booking_profit(const Record& booking, const RecordStore& store);
+
+// Calendar days from today to the record's "date" (0 today, -1 yesterday); nothing without a date.
+std::optional<long long> days_until_event(const Record& record);
+bool is_not_cancelled(const Record& booking);
+// Neither cancelled nor completed, and dated from today to `days` days ahead, both ends included.
+bool is_upcoming_within_days(const Record& booking, int days);
+// Dated today or earlier: the event has come.
+bool is_today_or_past(const Record& record);
+// Dated today or in the 29 days before.
+bool is_date_in_last_30_days(const Record& record);
+
+// The bookings table's rule: no second booking of a hall's date and slot ("Full day" takes
+// every slot), and no more guests than the hall seats. A translated message, or nothing.
+std::optional<std::string> validate_booking(const Record& booking, const RecordStore& store);
+std::optional<Badge> booking_status_badge(const Record& booking, const RecordStore& store);
+
+// Puts a new record straight into the store, unchecked and unwritten, drawing a number when a
+// prefix is given and the values bring none. The reference stays valid until the record is removed.
+Record& seed_insert_record(RecordStore& store, std::string_view tableKey, const json::object& values,
+                           std::optional<std::string_view> numberPrefix);
+
+// The records of a table that the filter accepts, in the store's order.
+std::vector<const Record*> records_matching(const RecordStore& store, std::string_view tableKey,
+                                            const std::function<bool(const Record&)>& accept);
+// Sorts by the "date" texts; records with equal dates keep their order.
+void sort_by_date(std::vector<const Record*>& records, bool latestFirst = false);
+
+} // namespace tessaly
