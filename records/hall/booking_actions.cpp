@@ -44,7 +44,7 @@ QCoro::Task<void> save_booking(AppController& c, std::string id, std::optional<s
             if (before)
                 stored->values["status"] = *before;
             else
-                stored->values.erase("status");
+                stored->values.stable_erase("status");
         }
         if (undoMore) undoMore();
         throw;
@@ -61,8 +61,8 @@ QCoro::Task<void> receive_payment(RecordActionContext ctx) {
         {"kind", received != 0 ? "Final payment" : "Advance"},
         {"method", "Cash"},
     };
-    // Each task is made in a statement of its own: g++ 12 destroys the temporaries of an awaited
-    // full-expression twice.
+    // Each task is made in a statement of its own: g++ 12 mishandles temporaries inside an awaited
+    // full-expression (an initializer list fails to compile, a lambda is destroyed twice).
     auto asking = edit_values_hook()(ctx.page, c, "Receive payment",
                                      fields_of(c, "payments", {"amount", "kind", "method"}),
                                      std::move(initial), "Save");

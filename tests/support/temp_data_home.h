@@ -7,8 +7,7 @@
 
 namespace tessaly::test {
 
-// Points the per-user data folder (XDG_DATA_HOME) at a fresh temporary folder while it lives,
-// and installs an in-memory secure storage and a system clock.
+// Points the per-user data folder (XDG_DATA_HOME) at a fresh temporary folder while it lives.
 class TempDataHome {
 public:
     TempDataHome();

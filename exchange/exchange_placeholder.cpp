@@ -1,1 +1,0 @@
-// The exchange layer: documents and exports built from the records engine.
