@@ -5,17 +5,17 @@
 namespace tessaly {
 
 namespace {
-std::shared_ptr<Clock>& installed()
-{
+std::shared_ptr<Clock>& installed() {
     static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
 }
 } // namespace
 
-std::chrono::system_clock::time_point SystemClock::now() const { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point SystemClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
-Date SystemClock::today() const
-{
+Date SystemClock::today() const {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
 #ifdef _WIN32
@@ -28,26 +28,23 @@ Date SystemClock::today() const
 }
 
 FixedClock::FixedClock(Date today)
-    : FixedClock(today, std::chrono::sys_days{today} + std::chrono::hours{12})
-{
-}
+    : FixedClock(today, std::chrono::sys_days{today} + std::chrono::hours{12}) {}
 
 FixedClock::FixedClock(Date today, std::chrono::system_clock::time_point now)
     : today_(today)
-    , now_(now)
-{
+    , now_(now) {}
+
+const Clock& app_clock() {
+    return *installed();
 }
 
-const Clock& app_clock() { return *installed(); }
-
-void set_app_clock(std::shared_ptr<Clock> clock)
-{
+void set_app_clock(std::shared_ptr<Clock> clock) {
     installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
-long long now_microseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(app_clock().now().time_since_epoch()).count();
+long long now_microseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(app_clock().now().time_since_epoch())
+        .count();
 }
 
 } // namespace tessaly

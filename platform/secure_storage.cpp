@@ -6,28 +6,23 @@
 
 namespace tessaly {
 
-QCoro::Task<std::optional<std::string>> MemorySecureStorage::read(std::string key)
-{
+QCoro::Task<std::optional<std::string>> MemorySecureStorage::read(std::string key) {
     if (failReads) throw std::runtime_error("secure storage is not available");
     auto it = values.find(key);
     if (it == values.end()) co_return std::nullopt;
     co_return std::string(it->second); // a copy: co_return would move out of the map
 }
 
-QCoro::Task<void> MemorySecureStorage::write(std::string key, std::string value)
-{
+QCoro::Task<void> MemorySecureStorage::write(std::string key, std::string value) {
     if (failWrites) throw std::runtime_error("secure storage is not available");
     values[key] = std::move(value);
     co_return;
 }
 
 KeychainSecureStorage::KeychainSecureStorage(std::string service)
-    : service_(std::move(service))
-{
-}
+    : service_(std::move(service)) {}
 
-QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string key)
-{
+QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string key) {
     auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service_));
     job->setAutoDelete(true);
     job->setKey(QString::fromStdString(key));
@@ -38,8 +33,7 @@ QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string 
     co_return job->textData().toStdString();
 }
 
-QCoro::Task<void> KeychainSecureStorage::write(std::string key, std::string value)
-{
+QCoro::Task<void> KeychainSecureStorage::write(std::string key, std::string value) {
     auto* job = new QKeychain::WritePasswordJob(QString::fromStdString(service_));
     job->setAutoDelete(true);
     job->setKey(QString::fromStdString(key));
@@ -50,24 +44,23 @@ QCoro::Task<void> KeychainSecureStorage::write(std::string key, std::string valu
 }
 
 namespace {
-std::shared_ptr<SecureStorage>& installed()
-{
+std::shared_ptr<SecureStorage>& installed() {
     static std::shared_ptr<SecureStorage> storage;
     return storage;
 }
 } // namespace
 
-std::shared_ptr<SecureStorage> secure_storage()
-{
+std::shared_ptr<SecureStorage> secure_storage() {
     auto& s = installed();
     if (!s) s = std::make_shared<KeychainSecureStorage>();
     return s;
 }
 
-void set_secure_storage(std::shared_ptr<SecureStorage> storage) { installed() = std::move(storage); }
+void set_secure_storage(std::shared_ptr<SecureStorage> storage) {
+    installed() = std::move(storage);
+}
 
-QCoro::Task<std::optional<std::string>> secure_storage_read_or_null(std::string key)
-{
+QCoro::Task<std::optional<std::string>> secure_storage_read_or_null(std::string key) {
     try {
         co_return co_await secure_storage()->read(std::move(key));
     } catch (...) {

@@ -16,8 +16,7 @@ constexpr int pendingSyncDelayMs = 8'000;
 constexpr int periodicSyncIntervalMs = 10 * 60 * 1000;
 
 // The whole part of a counter value, or nothing when it is not a number that fits.
-std::optional<long long> counter_value(const json::value& v)
-{
+std::optional<long long> counter_value(const json::value& v) {
     if (v.is_int64()) return v.get_int64();
     if (v.is_uint64()) {
         if (v.get_uint64() > std::uint64_t(std::numeric_limits<long long>::max())) return std::nullopt;
@@ -31,8 +30,7 @@ std::optional<long long> counter_value(const json::value& v)
     return std::nullopt;
 }
 
-void append_record_json(std::string& out, const Record& r)
-{
+void append_record_json(std::string& out, const Record& r) {
     out += "{\"id\":";
     append_json_text(out, json::value(r.id));
     for (const auto& kv : r.values) {
@@ -46,8 +44,7 @@ void append_record_json(std::string& out, const Record& r)
 }
 } // namespace
 
-std::string table_json_text(const RecordTable& table)
-{
+std::string table_json_text(const RecordTable& table) {
     std::string out = "[";
     bool first = true;
     for (const Record& r : table) {
@@ -61,14 +58,11 @@ std::string table_json_text(const RecordTable& table)
 
 AppController::AppController(const AppDefinition& definition)
     : definition_(definition)
-    , fileStore_(FileStore::forApp(definition.slug))
-{
-}
+    , fileStore_(FileStore::forApp(definition.slug)) {}
 
 AppController::~AppController() = default;
 
-QCoro::Task<void> AppController::startUp()
-{
+QCoro::Task<void> AppController::startUp() {
     try {
         co_await loadAll();
     } catch (const std::exception& e) {
@@ -89,8 +83,7 @@ QCoro::Task<void> AppController::startUp()
     }
 }
 
-QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string name)
-{
+QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string name) {
     std::optional<std::string> text = co_await read_json_document_or_null(fileStore_, name);
     if (!text || text->empty()) co_return std::nullopt;
     // A table file near the size limit takes tens of milliseconds to decode: keep that off the
@@ -104,10 +97,10 @@ QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string 
     co_return value;
 }
 
-QCoro::Task<void> AppController::loadAll()
-{
+QCoro::Task<void> AppController::loadAll() {
     RecordStore loadedStore;
-    if (auto v = co_await readJsonFile("settings.json"); v && v->is_object()) loadedStore.settings = v->get_object();
+    if (auto v = co_await readJsonFile("settings.json"); v && v->is_object())
+        loadedStore.settings = v->get_object();
     if (auto v = co_await readJsonFile("counters.json"); v && v->is_object()) {
         for (const auto& kv : v->get_object()) {
             std::optional<long long> n = counter_value(kv.value());
@@ -130,7 +123,8 @@ QCoro::Task<void> AppController::loadAll()
     // Every table's read starts at once: the reads queue on the file worker and their decoding
     // runs side by side in the background.
     std::vector<QCoro::Task<std::optional<json::value>>> reads;
-    for (const TableDefinition& table : definition_.tables) reads.push_back(readJsonFile(table.key + ".json"));
+    for (const TableDefinition& table : definition_.tables)
+        reads.push_back(readJsonFile(table.key + ".json"));
     for (std::size_t t = 0; t < definition_.tables.size(); ++t) {
         const TableDefinition& table = definition_.tables[t];
         auto v = co_await std::move(reads[t]);
@@ -152,8 +146,7 @@ QCoro::Task<void> AppController::loadAll()
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::saveDirtyTables()
-{
+QCoro::Task<void> AppController::saveDirtyTables() {
     std::vector<std::string> names = store_.dirtyTables.names();
     store_.dirtyTables.clear();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -174,7 +167,8 @@ QCoro::Task<void> AppController::saveDirtyTables()
             co_await write_json_document_atomically(fileStore_, document, std::move(text));
         } catch (...) {
             // What was not written stays dirty, so that the next save tries it again.
-            for (std::size_t j = i; j < names.size(); ++j) store_.dirtyTables.insert(names[j]);
+            for (std::size_t j = i; j < names.size(); ++j)
+                store_.dirtyTables.insert(names[j]);
             throw;
         }
     }
@@ -182,39 +176,39 @@ QCoro::Task<void> AppController::saveDirtyTables()
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::saveSettings(json::object settings)
-{
+QCoro::Task<void> AppController::saveSettings(json::object settings) {
     store_.settings = std::move(settings);
     store_.dirtyTables.insert(RecordStore::settingsName);
     co_await saveDirtyTables();
 }
 
-QCoro::Task<void> AppController::addSampleData()
-{
+QCoro::Task<void> AppController::addSampleData() {
     if (definition_.loadSampleData) definition_.loadSampleData(store_);
-    for (const TableDefinition& table : definition_.tables) store_.dirtyTables.insert(table.key);
+    for (const TableDefinition& table : definition_.tables)
+        store_.dirtyTables.insert(table.key);
     co_await saveDirtyTables();
 }
 
-bool AppController::isNewRecord(const Record& record) const
-{
+bool AppController::isNewRecord(const Record& record) const {
     return store_.recordById(record.table, record.id) == nullptr;
 }
 
-Record AppController::newRecord(const TableDefinition& table, const json::object& initialValues)
-{
+Record AppController::newRecord(const TableDefinition& table, const json::object& initialValues) {
     Record r{table.key, store_.newId(), {}};
     for (const FieldDefinition& f : table.fields) {
-        if (f.defaultValue && *f.defaultValue == "today") r.values[f.key] = date_key(today_date());
-        else if (f.defaultValue) r.values[f.key] = *f.defaultValue;
-        else if (f.kind == FieldKind::choice && !f.choices.empty()) r.values[f.key] = f.choices.front();
+        if (f.defaultValue && *f.defaultValue == "today")
+            r.values[f.key] = date_key(today_date());
+        else if (f.defaultValue)
+            r.values[f.key] = *f.defaultValue;
+        else if (f.kind == FieldKind::choice && !f.choices.empty())
+            r.values[f.key] = f.choices.front();
     }
-    for (const auto& kv : initialValues) r.values[kv.key()] = kv.value();
+    for (const auto& kv : initialValues)
+        r.values[kv.key()] = kv.value();
     return r;
 }
 
-QCoro::Task<Record> AppController::saveRecord(Record& record)
-{
+QCoro::Task<Record> AppController::saveRecord(Record& record) {
     const TableDefinition* table = definition_.table(record.table);
     if (!table) throw std::logic_error("no table named " + record.table);
     if (isNewRecord(record) && table->numberPrefix && record.textValue("number").empty())
@@ -222,7 +216,8 @@ QCoro::Task<Record> AppController::saveRecord(Record& record)
     for (const FieldDefinition& f : table->fields) {
         if (!f.required) continue;
         if (trim_view(record.textValue(f.key)).empty())
-            throw ValidationError(translate("{field} is required.", {{"field", json::string(translate(f.label))}}));
+            throw ValidationError(
+                translate("{field} is required.", {{"field", json::string(translate(f.label))}}));
     }
     if (table->validate)
         if (auto message = table->validate(record, store_)) throw ValidationError(translate(*message));
@@ -232,8 +227,7 @@ QCoro::Task<Record> AppController::saveRecord(Record& record)
     co_return saved;
 }
 
-QCoro::Task<void> AppController::deleteRecord(const Record& record)
-{
+QCoro::Task<void> AppController::deleteRecord(const Record& record) {
     Record target = record; // the record may be the stored one, which is removed below
     std::vector<ReferencingRecord> refs = find_referencing_records(*this, target);
     auto isDependent = [&](const TableDefinition* t) {
@@ -253,7 +247,8 @@ QCoro::Task<void> AppController::deleteRecord(const Record& record)
              {"name", json::string(recordTitle(x1))}}));
     }
     std::vector<std::pair<std::string, std::string>> dependents;
-    for (const auto& [t, x] : refs) dependents.emplace_back(x->table, x->id);
+    for (const auto& [t, x] : refs)
+        dependents.emplace_back(x->table, x->id);
     for (const auto& [tableKey, id] : dependents) {
         store_.tableRecords(tableKey).remove(id);
         store_.dirtyTables.insert(tableKey);
@@ -262,8 +257,7 @@ QCoro::Task<void> AppController::deleteRecord(const Record& record)
     co_await saveDirtyTables();
 }
 
-std::string AppController::formatFieldValue(const Record& r, const std::string& key) const
-{
+std::string AppController::formatFieldValue(const Record& r, const std::string& key) const {
     if (key == "number") return r.textValue("number");
     const TableDefinition* table = definition_.table(r.table);
     const FieldDefinition* f = table ? table->field(key) : nullptr;
@@ -279,58 +273,64 @@ std::string AppController::formatFieldValue(const Record& r, const std::string& 
             return std::to_string(static_cast<long long>(std::round(n)));
         return plainNumber(n);
     }
-    case FieldKind::money: return fmt.formatMoney(r.numberValue(key));
-    case FieldKind::percent: return plainNumber(r.numberValue(key)) + "%";
-    case FieldKind::date: return format_display_date(r.dateValue(key));
-    case FieldKind::choice: return translate(text);
+    case FieldKind::money:
+        return fmt.formatMoney(r.numberValue(key));
+    case FieldKind::percent:
+        return plainNumber(r.numberValue(key)) + "%";
+    case FieldKind::date:
+        return format_display_date(r.dateValue(key));
+    case FieldKind::choice:
+        return translate(text);
     case FieldKind::ref: {
         const Record* target = f->refTable ? store_.recordById(*f->refTable, text) : nullptr;
         return target ? recordTitle(target) : std::string();
     }
-    case FieldKind::toggle: return translate(v->is_bool() && v->get_bool() ? "Yes" : "No");
-    default: return text;
+    case FieldKind::toggle:
+        return translate(v->is_bool() && v->get_bool() ? "Yes" : "No");
+    default:
+        return text;
     }
 }
 
-std::string AppController::recordTitle(const Record* record) const
-{
+std::string AppController::recordTitle(const Record* record) const {
     if (!record) return {};
     const TableDefinition* table = definition_.table(record->table);
     std::string key;
-    if (table && table->titleField) key = *table->titleField;
-    else if (table && table->numberPrefix) key = "number";
-    else if (table && !table->fields.empty()) key = table->fields.front().key;
+    if (table && table->titleField)
+        key = *table->titleField;
+    else if (table && table->numberPrefix)
+        key = "number";
+    else if (table && !table->fields.empty())
+        key = table->fields.front().key;
     std::string text = key.empty() ? std::string() : formatFieldValue(*record, key);
     return text.empty() ? "(untitled)" : text;
 }
 
-std::vector<ReferencingRecord> find_referencing_records(const AppController& controller, const Record& record)
-{
+std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
+                                                        const Record& record) {
     std::vector<ReferencingRecord> out;
     const json::value id(record.id);
     for (const TableDefinition& t : controller.definition().tables) {
         for (const FieldDefinition& f : t.fields) {
             if (f.kind != FieldKind::ref || !f.refTable || *f.refTable != record.table) continue;
-            for (const Record* x : controller.store().recordsWhere(t.key, f.key, id)) out.emplace_back(&t, x);
+            for (const Record* x : controller.store().recordsWhere(t.key, f.key, id))
+                out.emplace_back(&t, x);
         }
     }
     return out;
 }
 
-SyncEngine* AppController::syncClient()
-{
+SyncEngine* AppController::syncClient() {
     if (!syncClient_ && syncClientFactory) syncClient_ = syncClientFactory(*this);
     return syncClient_.get();
 }
 
-bool AppController::isSyncOn()
-{
+bool AppController::isSyncOn() {
     SyncEngine* sync = syncClient();
     return sync && sync->isOn();
 }
 
-QCoro::Task<void> AppController::syncNow()
-{
+QCoro::Task<void> AppController::syncNow() {
     SyncEngine* sync = syncClient();
     if (!sync || syncing_) co_return;
     syncing_ = true;
@@ -344,16 +344,14 @@ QCoro::Task<void> AppController::syncNow()
     notifyListeners();
 }
 
-void AppController::startPeriodicSync()
-{
+void AppController::startPeriodicSync() {
     periodicSyncTimer_ = std::make_unique<QTimer>();
     periodicSyncTimer_->setInterval(periodicSyncIntervalMs);
     QObject::connect(periodicSyncTimer_.get(), &QTimer::timeout, [this] { syncNow(); });
     periodicSyncTimer_->start();
 }
 
-void AppController::schedulePendingSync()
-{
+void AppController::schedulePendingSync() {
     pendingSyncTimer_ = std::make_unique<QTimer>();
     pendingSyncTimer_->setSingleShot(true);
     pendingSyncTimer_->setInterval(pendingSyncDelayMs);

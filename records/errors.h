@@ -10,9 +10,7 @@ namespace tessaly {
 class ValidationError : public std::runtime_error {
 public:
     explicit ValidationError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
+        : std::runtime_error(message) {}
     std::string message() const { return what(); }
 };
 
@@ -26,9 +24,7 @@ public:
 class InvalidArgumentError : public std::invalid_argument {
 public:
     InvalidArgumentError(const std::string& name, const std::string& value, const std::string& why)
-        : std::invalid_argument("Invalid argument (" + name + "): " + why + ": \"" + value + "\"")
-    {
-    }
+        : std::invalid_argument("Invalid argument (" + name + "): " + why + ": \"" + value + "\"") {}
 };
 
 // Start-up could not read the data it needs; the sentence says which file and why.

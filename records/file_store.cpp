@@ -24,14 +24,12 @@ namespace tessaly {
 namespace fs = std::filesystem;
 
 namespace {
-[[noreturn]] void fail_io(const std::string& what, const fs::path& path, int err)
-{
+[[noreturn]] void fail_io(const std::string& what, const fs::path& path, int err) {
     throw std::system_error(err, std::generic_category(), what + " " + path.string());
 }
 } // namespace
 
-void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes)
-{
+void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes) {
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     if (!f) fail_io("Cannot write", path, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
@@ -49,8 +47,7 @@ void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes)
     if (!ok) fail_io("Cannot write", path, err);
 }
 
-void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to)
-{
+void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
     if (ec) throw std::system_error(ec, "Cannot replace " + to.string());
@@ -63,13 +60,13 @@ void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to)
 #endif
 }
 
-std::string validate_store_name(const std::string& name)
-{
+std::string validate_store_name(const std::string& name) {
     auto allowedFirst = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
     auto allowed = [&](char c) { return allowedFirst(c) || c == '.' || c == '_' || c == '-'; };
-    bool ok = !name.empty() && name.size() <= 64 && allowedFirst(name[0]) &&
-              name.find("..") == std::string::npos;
-    for (std::size_t i = 1; ok && i < name.size(); ++i) ok = allowed(name[i]);
+    bool ok =
+        !name.empty() && name.size() <= 64 && allowedFirst(name[0]) && name.find("..") == std::string::npos;
+    for (std::size_t i = 1; ok && i < name.size(); ++i)
+        ok = allowed(name[i]);
     if (!ok) throw InvalidArgumentError("name", name, "not an allowed store name");
     return name;
 }
@@ -77,8 +74,7 @@ std::string validate_store_name(const std::string& name)
 FileStore::FileStore(std::string slug)
     : ops(std::make_shared<FileSystemOps>())
     , slug_(std::move(slug))
-    , worker_(std::make_unique<QThreadPool>())
-{
+    , worker_(std::make_unique<QThreadPool>()) {
     worker_->setMaxThreadCount(1);
     worker_->setExpiryTimeout(-1);
 }
@@ -86,12 +82,13 @@ FileStore::FileStore(std::string slug)
 FileStore::FileStore(FileStore&&) noexcept = default;
 FileStore& FileStore::operator=(FileStore&&) noexcept = default;
 
-FileStore::~FileStore()
-{
+FileStore::~FileStore() {
     if (worker_) worker_->waitForDone();
 }
 
-FileStore FileStore::forApp(std::string slug) { return FileStore(validate_store_name(slug)); }
+FileStore FileStore::forApp(std::string slug) {
+    return FileStore(validate_store_name(slug));
+}
 
 namespace {
 // Runs a job on the worker pool and resumes the awaiting coroutine on the interface thread.
@@ -99,12 +96,9 @@ class WorkerJob {
 public:
     WorkerJob(QThreadPool* pool, std::function<std::string()> job)
         : pool_(pool)
-        , job_(std::move(job))
-    {
-    }
+        , job_(std::move(job)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
+    void await_suspend(std::coroutine_handle<> awaiting) {
         QObject* home = QCoreApplication::instance();
         pool_->start([this, awaiting, home] {
             try {
@@ -114,7 +108,8 @@ public:
             } catch (...) {
                 result_ = "write failed";
             }
-            QMetaObject::invokeMethod(home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
         });
     }
     std::string await_resume() { return std::move(result_); }
@@ -126,18 +121,15 @@ private:
 };
 } // namespace
 
-QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job)
-{
+QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job) {
     co_return co_await WorkerJob(worker_.get(), std::move(job));
 }
 
-QCoro::Task<std::string> run_in_background(std::function<std::string()> job)
-{
+QCoro::Task<std::string> run_in_background(std::function<std::string()> job) {
     co_return co_await WorkerJob(QThreadPool::globalInstance(), std::move(job));
 }
 
-QCoro::Task<fs::path> FileStore::dataFolder()
-{
+QCoro::Task<fs::path> FileStore::dataFolder() {
     // QCoro 0.8 moves from a non-const lvalue given to co_return: hand it a copy.
     if (folder_) co_return fs::path(*folder_);
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -156,17 +148,16 @@ QCoro::Task<fs::path> FileStore::dataFolder()
     co_return folder;
 }
 
-QCoro::Task<fs::path> FileStore::pathOf(std::string name)
-{
+QCoro::Task<fs::path> FileStore::pathOf(std::string name) {
     std::string checked = validate_store_name(name);
     fs::path folder = co_await dataFolder();
     co_return folder / (checked + ".json");
 }
 
-QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text)
-{
+QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text) {
     // Both limits: a document longer in UTF-8 than a read accepts would come back as absent.
-    if (utf16_length(text) > maxDocumentSize || text.size() > maxDocumentSize) throw StateError("document too large");
+    if (utf16_length(text) > maxDocumentSize || text.size() > maxDocumentSize)
+        throw StateError("document too large");
     fs::path path = co_await store.pathOf(name);
     fs::path temp = path;
     temp += ".tmp";
@@ -179,8 +170,7 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     if (!error.empty()) throw std::runtime_error(error);
 }
 
-QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name)
-{
+QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name) {
     try {
         fs::path path = co_await store.pathOf(name);
         std::optional<std::string> result;

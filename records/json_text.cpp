@@ -5,8 +5,7 @@
 
 namespace tessaly {
 
-std::string format_double(double value)
-{
+std::string format_double(double value) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
     char buf[400];
     double a = std::fabs(value);
@@ -21,8 +20,7 @@ std::string format_double(double value)
 
 namespace {
 
-void append_string(std::string& out, std::string_view s)
-{
+void append_string(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run = 0;
@@ -32,13 +30,27 @@ void append_string(std::string& out, std::string_view s)
         out.append(s.data() + run, i - run);
         run = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             out += "\\u00";
             out.push_back(hex[c >> 4]);
@@ -49,8 +61,7 @@ void append_string(std::string& out, std::string_view s)
     out.push_back('"');
 }
 
-template <typename Int> void append_int(std::string& out, Int v)
-{
+template <typename Int> void append_int(std::string& out, Int v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, end);
@@ -58,21 +69,32 @@ template <typename Int> void append_int(std::string& out, Int v)
 
 } // namespace
 
-void append_json_text(std::string& out, const json::value& value)
-{
+void append_json_text(std::string& out, const json::value& value) {
     switch (value.kind()) {
-    case json::kind::null: out += "null"; break;
-    case json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
-    case json::kind::int64: append_int(out, value.get_int64()); break;
-    case json::kind::uint64: append_int(out, value.get_uint64()); break;
+    case json::kind::null:
+        out += "null";
+        break;
+    case json::kind::bool_:
+        out += value.get_bool() ? "true" : "false";
+        break;
+    case json::kind::int64:
+        append_int(out, value.get_int64());
+        break;
+    case json::kind::uint64:
+        append_int(out, value.get_uint64());
+        break;
     case json::kind::double_: {
         double d = value.get_double();
         // JSON has no infinities or NaN; they can only come from a computation, never a file.
-        if (!std::isfinite(d)) out += "null";
-        else out += format_double(d);
+        if (!std::isfinite(d))
+            out += "null";
+        else
+            out += format_double(d);
         break;
     }
-    case json::kind::string: append_string(out, value.get_string()); break;
+    case json::kind::string:
+        append_string(out, value.get_string());
+        break;
     case json::kind::array: {
         out.push_back('[');
         bool first = true;
@@ -100,15 +122,13 @@ void append_json_text(std::string& out, const json::value& value)
     }
 }
 
-std::string to_json_text(const json::value& value)
-{
+std::string to_json_text(const json::value& value) {
     std::string out;
     append_json_text(out, value);
     return out;
 }
 
-std::optional<json::value> parse_json_text(std::string_view text)
-{
+std::optional<json::value> parse_json_text(std::string_view text) {
     json::parse_options options;
     options.max_depth = 512;
     boost::system::error_code ec;
@@ -117,11 +137,12 @@ std::optional<json::value> parse_json_text(std::string_view text)
     return v;
 }
 
-std::string value_text_form(const json::value& value)
-{
+std::string value_text_form(const json::value& value) {
     switch (value.kind()) {
-    case json::kind::string: return std::string(value.get_string());
-    case json::kind::double_: return format_double(value.get_double());
+    case json::kind::string:
+        return std::string(value.get_string());
+    case json::kind::double_:
+        return format_double(value.get_double());
     case json::kind::array: {
         std::string out = "[";
         bool first = true;
@@ -142,7 +163,8 @@ std::string value_text_form(const json::value& value)
         }
         return out + "}";
     }
-    default: return to_json_text(value);
+    default:
+        return to_json_text(value);
     }
 }
 

@@ -12,19 +12,20 @@ class Listeners {
 public:
     using Id = std::uint64_t;
 
-    Id add(std::function<void()> callback)
-    {
+    Id add(std::function<void()> callback) {
         entries_.push_back({++lastId_, std::move(callback)});
         return lastId_;
     }
 
-    void remove(Id id) { std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }); }
+    void remove(Id id) {
+        std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    }
 
-    void notify() const
-    {
+    void notify() const {
         std::vector<Id> ids;
         ids.reserve(entries_.size());
-        for (const auto& e : entries_) ids.push_back(e.id);
+        for (const auto& e : entries_)
+            ids.push_back(e.id);
         for (Id id : ids) {
             for (const auto& e : entries_) {
                 if (e.id != id) continue;

@@ -5,22 +5,20 @@
 #include "records/translation.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 
 namespace tessaly {
 
 namespace {
-std::string currency_symbol(const json::object& settings, const std::string& fallback)
-{
+std::string currency_symbol(const json::object& settings, const std::string& fallback) {
     auto it = settings.find("currency");
     if (it == settings.end() || it->value().is_null()) return fallback;
     return value_text_form(it->value());
 }
 // The value with exactly d digits after the point: the nearest decimal of the stored value,
 // and an exact tie (2.5, 0.125) away from zero, as amounts are rounded by hand.
-std::string fixed_digits(double a, int d)
-{
+std::string fixed_digits(double a, int d) {
     char buf[400];
     if (d >= 0 && d <= 15) {
         double scale = 2 * std::pow(10.0, d);
@@ -40,26 +38,24 @@ std::string fixed_digits(double a, int d)
 }
 } // namespace
 
-MoneyFormatter MoneyFormatter::from_settings(const AppController& controller)
-{
+MoneyFormatter MoneyFormatter::from_settings(const AppController& controller) {
     const json::object& settings = controller.store().settings;
     MoneyFormatter f;
     f.symbol = currency_symbol(settings, controller.definition().defaultCurrency);
     auto it = settings.find("decimals");
-    f.decimals = (it != settings.end() && it->value().is_number() && it->value().to_number<double>() == 2) ? 2 : 0;
+    f.decimals =
+        (it != settings.end() && it->value().is_number() && it->value().to_number<double>() == 2) ? 2 : 0;
     return f;
 }
 
-MoneyFormatter MoneyFormatter::fromSettings(const RecordStore& store, const std::string& defaultCurrency)
-{
+MoneyFormatter MoneyFormatter::fromSettings(const RecordStore& store, const std::string& defaultCurrency) {
     MoneyFormatter f;
     f.symbol = currency_symbol(store.settings, defaultCurrency);
     f.decimals = 0;
     return f;
 }
 
-std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted) const
-{
+std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted) const {
     int d = wanted.value_or(decimals);
     if (std::isnan(value)) return "NaN";
     double a = value == 0 ? 0.0 : std::fabs(value);
@@ -83,17 +79,17 @@ std::string MoneyFormatter::formatNumber(double value, std::optional<int> wanted
     return out;
 }
 
-std::string MoneyFormatter::formatMoney(double value) const
-{
+std::string MoneyFormatter::formatMoney(double value) const {
     std::string out = symbol;
     out.push_back(' ');
     return out.append(formatNumber(value));
 }
 
-std::string format_display_date(const MoneyFormatter*, std::optional<Date> date) { return format_display_date(date); }
+std::string format_display_date(const MoneyFormatter*, std::optional<Date> date) {
+    return format_display_date(date);
+}
 
-std::string format_display_date(std::optional<Date> date)
-{
+std::string format_display_date(std::optional<Date> date) {
     if (!date) return {};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -103,8 +99,7 @@ std::string format_display_date(std::optional<Date> date)
     return buf;
 }
 
-std::string format_display_value(const AppController& controller, const Cell& value, bool money)
-{
+std::string format_display_value(const AppController& controller, const Cell& value, bool money) {
     if (std::holds_alternative<std::monostate>(value)) return {};
     if (auto d = std::get_if<Date>(&value)) return format_display_date(*d);
     if (auto s = std::get_if<std::string>(&value)) return translate(*s);

@@ -4,25 +4,22 @@
 
 namespace tessaly {
 
-bool OrderedNameSet::insert(const std::string& name)
-{
+bool OrderedNameSet::insert(const std::string& name) {
     if (contains(name)) return false;
     names_.push_back(name);
     return true;
 }
 
-bool OrderedNameSet::contains(std::string_view name) const
-{
+bool OrderedNameSet::contains(std::string_view name) const {
     return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-RecordTable::RecordTable(const RecordTable& other)
-{
-    for (const auto& r : other.records_) put(r);
+RecordTable::RecordTable(const RecordTable& other) {
+    for (const auto& r : other.records_)
+        put(r);
 }
 
-RecordTable& RecordTable::operator=(const RecordTable& other)
-{
+RecordTable& RecordTable::operator=(const RecordTable& other) {
     if (this != &other) {
         RecordTable copy(other);
         *this = std::move(copy);
@@ -30,8 +27,7 @@ RecordTable& RecordTable::operator=(const RecordTable& other)
     return *this;
 }
 
-Record& RecordTable::put(Record record)
-{
+Record& RecordTable::put(Record record) {
     auto it = index_.find(std::string_view(record.id));
     if (it != index_.end()) {
         *it->second = std::move(record);
@@ -43,8 +39,7 @@ Record& RecordTable::put(Record record)
     return *last;
 }
 
-bool RecordTable::remove(std::string_view id)
-{
+bool RecordTable::remove(std::string_view id) {
     auto it = index_.find(id);
     if (it == index_.end()) return false;
     records_.erase(it->second);
@@ -52,53 +47,45 @@ bool RecordTable::remove(std::string_view id)
     return true;
 }
 
-Record* RecordTable::find(std::string_view id)
-{
+Record* RecordTable::find(std::string_view id) {
     auto it = index_.find(id);
     return it == index_.end() ? nullptr : &*it->second;
 }
 
-const Record* RecordTable::find(std::string_view id) const
-{
+const Record* RecordTable::find(std::string_view id) const {
     auto it = index_.find(id);
     return it == index_.end() ? nullptr : &*it->second;
 }
 
-RecordTable& RecordStore::tableRecords(std::string_view tableKey)
-{
+RecordTable& RecordStore::tableRecords(std::string_view tableKey) {
     for (auto& [key, table] : tables)
         if (key == tableKey) return table;
     tables.emplace_back(std::string(tableKey), RecordTable{});
     return tables.back().second;
 }
 
-const RecordTable* RecordStore::findTable(std::string_view tableKey) const
-{
+const RecordTable* RecordStore::findTable(std::string_view tableKey) const {
     for (const auto& [key, table] : tables)
         if (key == tableKey) return &table;
     return nullptr;
 }
 
-const Record* RecordStore::recordById(std::string_view tableKey, std::string_view id) const
-{
+const Record* RecordStore::recordById(std::string_view tableKey, std::string_view id) const {
     const RecordTable* t = findTable(tableKey);
     return t ? t->find(id) : nullptr;
 }
 
-Record* RecordStore::recordById(std::string_view tableKey, std::string_view id)
-{
+Record* RecordStore::recordById(std::string_view tableKey, std::string_view id) {
     return const_cast<Record*>(std::as_const(*this).recordById(tableKey, id));
 }
 
-std::vector<Record> RecordStore::recordsOf(std::string_view tableKey) const
-{
+std::vector<Record> RecordStore::recordsOf(std::string_view tableKey) const {
     std::vector<Record> out;
     if (const RecordTable* t = findTable(tableKey)) out.assign(t->begin(), t->end());
     return out;
 }
 
-bool values_equal(const json::value* stored, const json::value& wanted)
-{
+bool values_equal(const json::value* stored, const json::value& wanted) {
     if (!stored) return wanted.is_null();
     if (stored->is_number() && wanted.is_number()) {
         if (stored->is_double() || wanted.is_double())
@@ -114,8 +101,7 @@ bool values_equal(const json::value* stored, const json::value& wanted)
 }
 
 std::vector<const Record*> RecordStore::recordsWhere(std::string_view tableKey, std::string_view fieldKey,
-                                                     const json::value& value) const
-{
+                                                     const json::value& value) const {
     std::vector<const Record*> out;
     if (const RecordTable* t = findTable(tableKey))
         for (const Record& r : *t)
@@ -123,29 +109,25 @@ std::vector<const Record*> RecordStore::recordsWhere(std::string_view tableKey, 
     return out;
 }
 
-void RecordStore::putRecord(Record record)
-{
+void RecordStore::putRecord(Record record) {
     std::string key = record.table;
     tableRecords(key).put(std::move(record));
     dirtyTables.insert(key);
 }
 
-void RecordStore::deleteRecord(const Record& record)
-{
+void RecordStore::deleteRecord(const Record& record) {
     std::string key = record.table, id = record.id; // the record may live in the table itself
     tableRecords(key).remove(id);
     dirtyTables.insert(key);
 }
 
-long long RecordStore::counter(std::string_view tableKey) const
-{
+long long RecordStore::counter(std::string_view tableKey) const {
     for (const auto& [key, value] : counters)
         if (key == tableKey) return value;
     return 0;
 }
 
-void RecordStore::setCounter(std::string_view tableKey, long long value)
-{
+void RecordStore::setCounter(std::string_view tableKey, long long value) {
     for (auto& [key, v] : counters)
         if (key == tableKey) {
             v = value;
@@ -154,15 +136,14 @@ void RecordStore::setCounter(std::string_view tableKey, long long value)
     counters.emplace_back(std::string(tableKey), value);
 }
 
-json::object RecordStore::countersJson() const
-{
+json::object RecordStore::countersJson() const {
     json::object out;
-    for (const auto& [key, value] : counters) out.emplace(key, value);
+    for (const auto& [key, value] : counters)
+        out.emplace(key, value);
     return out;
 }
 
-std::string RecordStore::nextNumber(std::string_view tableKey, std::string_view prefix)
-{
+std::string RecordStore::nextNumber(std::string_view tableKey, std::string_view prefix) {
     long long n = counter(tableKey) + 1;
     setCounter(tableKey, n);
     dirtyTables.insert(countersName);
@@ -171,8 +152,7 @@ std::string RecordStore::nextNumber(std::string_view tableKey, std::string_view 
     return std::string(prefix) + digits;
 }
 
-std::string to_base36(unsigned long long value)
-{
+std::string to_base36(unsigned long long value) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string out;
     do {
@@ -183,8 +163,7 @@ std::string to_base36(unsigned long long value)
     return out;
 }
 
-std::string RecordStore::newId()
-{
+std::string RecordStore::newId() {
     long long t = now_microseconds();
     long long s = idSequence++;
     return to_base36(static_cast<unsigned long long>(t)) + to_base36(static_cast<unsigned long long>(s));

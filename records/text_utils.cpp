@@ -4,8 +4,7 @@
 
 namespace tessaly {
 
-std::size_t utf16_length(std::string_view utf8)
-{
+std::size_t utf16_length(std::string_view utf8) {
     std::size_t units = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) ++units; // a lead byte starts a code point
@@ -14,8 +13,7 @@ std::size_t utf16_length(std::string_view utf8)
     return units;
 }
 
-bool is_valid_utf8(std::string_view bytes)
-{
+bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -60,14 +58,13 @@ bool is_valid_utf8(std::string_view bytes)
 
 namespace {
 // Length of a white-space code point starting at s (0 when none).
-std::size_t space_at(std::string_view s, std::size_t i)
-{
+std::size_t space_at(std::string_view s, std::size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
     auto starts = [&](std::string_view seq) { return s.substr(i, seq.size()) == seq; };
     if (starts("\xC2\xA0") || starts("\xC2\x85")) return 2;
-    if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") || starts("\xE2\x80\xAF") ||
-        starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") || starts("\xEF\xBB\xBF"))
+    if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
+        starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") || starts("\xEF\xBB\xBF"))
         return 3;
     if (starts("\xE2\x80") && i + 2 < s.size()) {
         unsigned char d = static_cast<unsigned char>(s[i + 2]);
@@ -76,8 +73,7 @@ std::size_t space_at(std::string_view s, std::size_t i)
     return 0;
 }
 
-std::size_t space_before(std::string_view s, std::size_t end)
-{
+std::size_t space_before(std::string_view s, std::size_t end) {
     for (std::size_t len = 1; len <= 3 && len <= end; ++len) {
         std::size_t n = space_at(s, end - len);
         if (n == len) return len;
@@ -86,8 +82,7 @@ std::size_t space_before(std::string_view s, std::size_t end)
 }
 } // namespace
 
-std::string_view trim_view(std::string_view text)
-{
+std::string_view trim_view(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e) {
         std::size_t n = space_at(text, b);
@@ -102,10 +97,11 @@ std::string_view trim_view(std::string_view text)
     return text.substr(b, e - b);
 }
 
-std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+std::string trim(std::string_view text) {
+    return std::string(trim_view(text));
+}
 
-std::string to_lower_ascii(std::string_view text)
-{
+std::string to_lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

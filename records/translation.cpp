@@ -8,20 +8,21 @@
 
 namespace tessaly {
 
-TranslateHook& translate_hook()
-{
+TranslateHook& translate_hook() {
     static TranslateHook hook = substitute_placeholders;
     return hook;
 }
 
-std::string translate(const std::string& text, const TranslateArgs& args) { return translate_hook()(text, args); }
+std::string translate(const std::string& text, const TranslateArgs& args) {
+    return translate_hook()(text, args);
+}
 
-std::string substitute_placeholders(const std::string& text, const TranslateArgs& args)
-{
+std::string substitute_placeholders(const std::string& text, const TranslateArgs& args) {
     std::string out = text;
     for (const auto& [name, value] : args) {
         std::string needle = "{" + name + "}";
-        std::string replacement = value.is_string() ? std::string(value.get_string()) : value_text_form(value);
+        std::string replacement =
+            value.is_string() ? std::string(value.get_string()) : value_text_form(value);
         std::size_t pos = 0;
         while ((pos = out.find(needle, pos)) != std::string::npos) {
             out.replace(pos, needle.size(), replacement);
@@ -31,18 +32,19 @@ std::string substitute_placeholders(const std::string& text, const TranslateArgs
     return out;
 }
 
-std::vector<std::string> TranslatedTexts::toVector() const
-{
+std::vector<std::string> TranslatedTexts::toVector() const {
     std::vector<std::string> out;
     out.reserve(texts_.size());
-    for (std::size_t i = 0; i < texts_.size(); ++i) out.push_back((*this)[i]);
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+        out.push_back((*this)[i]);
     return out;
 }
 
-TranslatedTexts translate_all(std::vector<std::string> texts) { return TranslatedTexts(std::move(texts)); }
+TranslatedTexts translate_all(std::vector<std::string> texts) {
+    return TranslatedTexts(std::move(texts));
+}
 
-const std::vector<Language>& languages()
-{
+const std::vector<Language>& languages() {
     static const std::vector<Language> list = {
         {"en", "English", false},
         {"ar", "\u0627\u0644\u0639\u0631\u0628\u064A\u0629", true},
@@ -65,35 +67,30 @@ const std::vector<Language>& languages()
     return list;
 }
 
-const Language& language_for_code(const std::string& code)
-{
+const Language& language_for_code(const std::string& code) {
     for (const auto& l : languages())
         if (code == l.code) return l;
     return languages().front();
 }
 
-void ObservableText::set(const std::string& value)
-{
+void ObservableText::set(const std::string& value) {
     if (value == value_) return;
     value_ = value;
     listeners_.notify();
 }
 
-Translations& Translations::instance()
-{
+Translations& Translations::instance() {
     static Translations t;
     return t;
 }
 
-void Translations::install()
-{
+void Translations::install() {
     translate_hook() = [](const std::string& text, const TranslateArgs& args) {
         return instance().translate(text, args);
     };
 }
 
-void Translations::reset()
-{
+void Translations::reset() {
     translationTable.clear();
     currentLanguage.set("en");
     languageMenuEnabled = false;
@@ -103,20 +100,19 @@ void Translations::reset()
 
 namespace {
 // The first run of a digit followed by digits, commas and full stops.
-std::pair<std::size_t, std::size_t> find_number(const std::string& text)
-{
+std::pair<std::size_t, std::size_t> find_number(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') continue;
         std::size_t j = i + 1;
-        while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ',' || text[j] == '.')) ++j;
+        while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ',' || text[j] == '.'))
+            ++j;
         return {i, j - i};
     }
     return {std::string::npos, 0};
 }
 } // namespace
 
-std::string Translations::translate(const std::string& text, const TranslateArgs& args) const
-{
+std::string Translations::translate(const std::string& text, const TranslateArgs& args) const {
     auto it = translationTable.find(text);
     if (it == translationTable.end() && args.empty() && !translationTable.empty()) {
         auto [pos, len] = find_number(text);
@@ -124,14 +120,14 @@ std::string Translations::translate(const std::string& text, const TranslateArgs
             std::string key = text.substr(0, pos) + "{n}" + text.substr(pos + len);
             auto fallback = translationTable.find(key);
             if (fallback != translationTable.end())
-                return substitute_placeholders(fallback->second, {{"n", json::string(text.substr(pos, len))}});
+                return substitute_placeholders(fallback->second,
+                                               {{"n", json::string(text.substr(pos, len))}});
         }
     }
     return substitute_placeholders(it == translationTable.end() ? text : it->second, args);
 }
 
-QCoro::Task<void> load_translations(std::string code)
-{
+QCoro::Task<void> load_translations(std::string code) {
     Translations::install();
     auto& t = Translations::instance();
     std::string c = language_for_code(code).code;
@@ -150,8 +146,7 @@ QCoro::Task<void> load_translations(std::string code)
     co_return;
 }
 
-QCoro::Task<void> set_ui_language(std::string code)
-{
+QCoro::Task<void> set_ui_language(std::string code) {
     co_await load_translations(code);
     auto& t = Translations::instance();
     if (auto store = t.secureStore) {
@@ -163,14 +158,12 @@ QCoro::Task<void> set_ui_language(std::string code)
     }
 }
 
-QCoro::Task<void> choose_language(AppController& controller, std::string code)
-{
+QCoro::Task<void> choose_language(AppController& controller, std::string code) {
     co_await set_ui_language(std::move(code));
     controller.notifyListeners();
 }
 
-QCoro::Task<void> load_language_preference()
-{
+QCoro::Task<void> load_language_preference() {
     Translations::install();
     auto& t = Translations::instance();
     t.languageMenuEnabled = true;
@@ -182,11 +175,10 @@ QCoro::Task<void> load_language_preference()
 
 namespace {
 // Deprecated language subtags of the IANA registry and their preferred values.
-std::string canonical_language(std::string code)
-{
+std::string canonical_language(std::string code) {
     static const std::pair<const char*, const char*> deprecated[] = {
-        {"in", "id"},  {"iw", "he"},  {"ji", "yi"},  {"jw", "jv"},  {"mo", "ro"},  {"aam", "aas"},
-        {"adp", "dz"}, {"aue", "ktz"}, {"ayx", "nun"}, {"bjd", "drl"}, {"ccq", "rki"}, {"cjr", "mom"},
+        {"in", "id"},   {"iw", "he"},   {"ji", "yi"},   {"jw", "jv"},   {"mo", "ro"},   {"aam", "aas"},
+        {"adp", "dz"},  {"aue", "ktz"}, {"ayx", "nun"}, {"bjd", "drl"}, {"ccq", "rki"}, {"cjr", "mom"},
         {"cka", "cmr"}, {"cmk", "xch"}, {"drh", "khk"}, {"drw", "prs"}, {"gav", "dev"}, {"hrr", "jal"},
         {"ibi", "opa"}, {"kgh", "kml"}, {"lcq", "ppr"}, {"mst", "mry"}, {"myt", "mry"}, {"sca", "hle"},
         {"tie", "ras"}, {"tkk", "twm"}, {"tlw", "weo"}, {"tnf", "prs"}, {"ybd", "rki"}, {"yma", "lrr"},
@@ -197,8 +189,7 @@ std::string canonical_language(std::string code)
 }
 } // namespace
 
-std::string default_language_from_locale()
-{
+std::string default_language_from_locale() {
     std::vector<std::string> locales;
     try {
         locales = system_preferred_locales();

@@ -30,9 +30,7 @@ std::string substitute_placeholders(const std::string& text, const TranslateArgs
 class TranslatedTexts {
 public:
     explicit TranslatedTexts(std::vector<std::string> texts)
-        : texts_(std::move(texts))
-    {
-    }
+        : texts_(std::move(texts)) {}
     std::size_t size() const { return texts_.size(); }
     std::string operator[](std::size_t i) const { return translate(texts_[i]); }
     std::vector<std::string> toVector() const;
@@ -57,9 +55,7 @@ const Language& language_for_code(const std::string& code);
 class ObservableText {
 public:
     explicit ObservableText(std::string value)
-        : value_(std::move(value))
-    {
-    }
+        : value_(std::move(value)) {}
     const std::string& value() const { return value_; }
     void set(const std::string& value);
     Listeners::Id addListener(std::function<void()> cb) { return listeners_.add(std::move(cb)); }

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AppDefinition& bench_definition()
-{
+const AppDefinition& bench_definition() {
     static const AppDefinition def = [] {
         AppDefinition d;
         d.slug = "tessaly";
@@ -27,8 +26,8 @@ const AppDefinition& bench_definition()
             t.key = key;
             t.pluralLabel = t.singularLabel = key;
             t.numberPrefix = "BK-";
-            for (const char* f : {"customer", "phone", "hall", "date", "slot", "event", "guests", "menu", "rate",
-                                  "hallcharge", "extras", "discount", "status", "notes"})
+            for (const char* f : {"customer", "phone", "hall", "date", "slot", "event", "guests", "menu",
+                                  "rate", "hallcharge", "extras", "discount", "status", "notes"})
                 t.fields.push_back({f, f, FieldKind::text});
             d.tables.push_back(t);
         }
@@ -38,18 +37,18 @@ const AppDefinition& bench_definition()
 }
 
 // A table file of booking-like records, just under the limit.
-std::string make_table(std::size_t limit)
-{
+std::string make_table(std::size_t limit) {
     std::string out = "[";
     for (int i = 0;; ++i) {
-        std::string rec = "{\"id\":\"mk2x9a" + std::to_string(100000 + i) +
-                          "\",\"customer\":\"Customer " + std::to_string(i) +
-                          " (Walima)\",\"phone\":\"+92 300 888" + std::to_string(i % 10000) +
-                          "\",\"hall\":\"mk2x9ahall1\",\"date\":\"2026-03-" + std::to_string(10 + i % 18) +
-                          "\",\"slot\":\"Dinner\",\"event\":\"Wedding\",\"guests\":" + std::to_string(100 + i % 700) +
-                          ",\"menu\":\"mk2x9amenu2\",\"rate\":2600.0,\"hallcharge\":150000.0,\"extras\":40000,"
-                          "\"discount\":0,\"status\":\"Confirmed\",\"notes\":\"Stage with flowers, sound system, "
-                          "\\\"gold\\\" theme\",\"number\":\"BK-" + std::to_string(i + 1) + "\"}";
+        std::string rec =
+            "{\"id\":\"mk2x9a" + std::to_string(100000 + i) + "\",\"customer\":\"Customer " +
+            std::to_string(i) + " (Walima)\",\"phone\":\"+92 300 888" + std::to_string(i % 10000) +
+            "\",\"hall\":\"mk2x9ahall1\",\"date\":\"2026-03-" + std::to_string(10 + i % 18) +
+            "\",\"slot\":\"Dinner\",\"event\":\"Wedding\",\"guests\":" + std::to_string(100 + i % 700) +
+            ",\"menu\":\"mk2x9amenu2\",\"rate\":2600.0,\"hallcharge\":150000.0,\"extras\":40000,"
+            "\"discount\":0,\"status\":\"Confirmed\",\"notes\":\"Stage with flowers, sound system, "
+            "\\\"gold\\\" theme\",\"number\":\"BK-" +
+            std::to_string(i + 1) + "\"}";
         if (out.size() + rec.size() + 2 > limit) break;
         if (i) out += ",";
         out += rec;
@@ -57,30 +56,32 @@ std::string make_table(std::size_t limit)
     return out + "]";
 }
 
-template <typename T> void wait(QCoro::Task<T> task) { QCoro::waitFor(std::move(task)); }
+template <typename T> void wait(QCoro::Task<T> task) {
+    QCoro::waitFor(std::move(task));
+}
 
 struct Folder {
     QTemporaryDir dir;
-    Folder()
-    {
+    Folder() {
         ::setenv("XDG_DATA_HOME", dir.path().toStdString().c_str(), 1);
         fs::path folder = fs::path(dir.path().toStdString()) / "Velmora" / "Tessaly" / "tessaly";
         fs::create_directories(folder);
         std::string table = make_table(maxDocumentSize - 1024);
-        for (const auto& t : bench_definition().tables) std::ofstream(folder / (t.key + ".json.json")) << table;
+        for (const auto& t : bench_definition().tables)
+            std::ofstream(folder / (t.key + ".json.json")) << table;
         std::ofstream(folder / "counters.json.json") << R"({"bookings":25000})";
     }
 };
 
-void BM_LoadAll(benchmark::State& state)
-{
+void BM_LoadAll(benchmark::State& state) {
     Folder folder;
     std::size_t records = 0;
     for (auto _ : state) {
         AppController controller(bench_definition());
         wait(controller.loadAll());
         records = 0;
-        for (const auto& t : controller.definition().tables) records += controller.store().tableRecords(t.key).size();
+        for (const auto& t : controller.definition().tables)
+            records += controller.store().tableRecords(t.key).size();
     }
     state.counters["records"] = double(records);
     state.counters["MB"] = 5 * double(maxDocumentSize) / 1e6;
@@ -88,8 +89,7 @@ void BM_LoadAll(benchmark::State& state)
 }
 BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SaveOneChangedRecord(benchmark::State& state)
-{
+void BM_SaveOneChangedRecord(benchmark::State& state) {
     Folder folder;
     AppController controller(bench_definition());
     wait(controller.loadAll());
@@ -104,8 +104,7 @@ BENCHMARK(BM_SaveOneChangedRecord)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Velmora");
     QCoreApplication::setApplicationName("Tessaly");

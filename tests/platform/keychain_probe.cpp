@@ -7,8 +7,7 @@
 
 using namespace tessaly;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     set_secure_storage(std::make_shared<KeychainSecureStorage>("TessalyTest"));
     auto probe = []() -> QCoro::Task<int> {
@@ -16,7 +15,8 @@ int main(int argc, char** argv)
             co_await secure_storage()->write("vm.lang.v1", "ur");
             auto value = co_await secure_storage_read_or_null("vm.lang.v1");
             auto missing = co_await secure_storage_read_or_null("vm.missing.v1");
-            std::printf("value=%s missing=%s\n", value ? value->c_str() : "-", missing ? missing->c_str() : "-");
+            std::printf("value=%s missing=%s\n", value ? value->c_str() : "-",
+                        missing ? missing->c_str() : "-");
             co_return 0;
         } catch (const std::exception& e) {
             std::printf("error=%s\n", e.what());

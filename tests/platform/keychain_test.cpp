@@ -7,8 +7,7 @@ namespace {
 
 // The real keychain store against a keyring of its own, never the user's: a private D-Bus
 // session, a private HOME, and gnome-keyring unlocked with a throw-away password.
-TEST(KeychainSecureStorage, WritesAndReadsThroughTheSecretService)
-{
+TEST(KeychainSecureStorage, WritesAndReadsThroughTheSecretService) {
     if (QStandardPaths::findExecutable("dbus-run-session").isEmpty() ||
         QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";

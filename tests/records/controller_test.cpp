@@ -19,32 +19,29 @@ using test::read_file;
 using test::run;
 using test::write_file;
 
-std::vector<std::string> files_in(const fs::path& folder)
-{
+std::vector<std::string> files_in(const fs::path& folder) {
     std::vector<std::string> out;
     if (fs::exists(folder))
-        for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
 
 class ControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         set_secure_storage(std::make_shared<MemorySecureStorage>());
         set_app_clock(std::make_shared<FixedClock>(Date{year{2026}, March, day{5}}));
         controller.fileStore().ops = ops;
         controller.addListener([this] { ++notifications; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         set_app_clock(nullptr);
         Translations::instance().reset();
     }
     const TableDefinition& table(const char* key) { return *controller.definition().table(key); }
-    Record saved(const char* tableKey, json::object values)
-    {
+    Record saved(const char* tableKey, json::object values) {
         Record r = controller.newRecord(table(tableKey), values);
         return run(controller.saveRecord(r));
     }
@@ -56,8 +53,7 @@ protected:
     int notifications = 0;
 };
 
-TEST_F(ControllerTest, AnEmptyFolderLoadsEmptyAndWritesNothing)
-{
+TEST_F(ControllerTest, AnEmptyFolderLoadsEmptyAndWritesNothing) {
     run(controller.startUp());
     EXPECT_TRUE(controller.loaded());
     EXPECT_FALSE(controller.startUpError());
@@ -70,8 +66,7 @@ TEST_F(ControllerTest, AnEmptyFolderLoadsEmptyAndWritesNothing)
     EXPECT_EQ(controller.pendingSyncTimer(), nullptr);
 }
 
-TEST_F(ControllerTest, UnreadableFilesLoadAsEmptyAndAreNotTouched)
-{
+TEST_F(ControllerTest, UnreadableFilesLoadAsEmptyAndAreNotTouched) {
     struct Case {
         const char* file;
         std::string content;
@@ -84,25 +79,28 @@ TEST_F(ControllerTest, UnreadableFilesLoadAsEmptyAndAreNotTouched)
         {"settings.json.json", "[]"},
         {"counters.json.json", "\"text\""},
     };
-    for (const auto& c : cases) write_file(folder / c.file, c.content);
+    for (const auto& c : cases)
+        write_file(folder / c.file, c.content);
     run(controller.loadAll());
     for (const char* t : {"orders", "shops", "products", "lines", "notes"})
         EXPECT_TRUE(controller.store().tableRecords(t).empty()) << t;
     EXPECT_TRUE(controller.store().settings.empty());
-    for (const auto& c : cases) EXPECT_EQ(read_file(folder / c.file), c.content) << c.file;
+    for (const auto& c : cases)
+        EXPECT_EQ(read_file(folder / c.file), c.content) << c.file;
     EXPECT_TRUE(ops->writtenFiles().empty());
 }
 
-TEST_F(ControllerTest, LoadsTablesSettingsAndCounters)
-{
-    write_file(folder / "orders.json.json",
-               R"([{"id":7,"customer":"A"},3,{"customer":"no id"},{"id":"x","customer":"first"},{"id":"x","customer":"second"}])");
+TEST_F(ControllerTest, LoadsTablesSettingsAndCounters) {
+    write_file(
+        folder / "orders.json.json",
+        R"([{"id":7,"customer":"A"},3,{"customer":"no id"},{"id":"x","customer":"first"},{"id":"x","customer":"second"}])");
     write_file(folder / "settings.json.json", R"({"currency":"PKR","decimals":2,"extra":[1]})");
     write_file(folder / "counters.json.json", R"({"orders":41,"lines":2.9,"shops":-1.5})");
     write_file(folder / "unknown.json.json", R"([{"id":"u"}])");
     run(controller.loadAll());
     std::vector<std::string> ids;
-    for (const Record& r : controller.store().tableRecords("orders")) ids.push_back(r.id);
+    for (const Record& r : controller.store().tableRecords("orders"))
+        ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"7", "null", "x"}));
     EXPECT_EQ(controller.store().recordById("orders", "x")->textValue("customer"), "second");
     EXPECT_FALSE(controller.store().recordById("orders", "7")->values.contains("id"));
@@ -114,21 +112,22 @@ TEST_F(ControllerTest, LoadsTablesSettingsAndCounters)
     EXPECT_TRUE(controller.store().dirtyTables.empty());
 }
 
-TEST_F(ControllerTest, ATableSavedAfterLoadingIsWrittenAsItWasRead)
-{
-    std::string text = R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
-                       R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"\u00e9 \"q\""}])";
+TEST_F(ControllerTest, ATableSavedAfterLoadingIsWrittenAsItWasRead) {
+    std::string text =
+        R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
+        R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"\u00e9 \"q\""}])";
     write_file(folder / "orders.json.json", text);
     run(controller.loadAll());
     controller.store().dirtyTables.insert("orders");
     run(controller.saveDirtyTables());
-    EXPECT_EQ(read_file(folder / "orders.json.json"),
-              R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
-              R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"é \"q\""}])"); // \u00e9 comes back as UTF-8
+    EXPECT_EQ(
+        read_file(folder / "orders.json.json"),
+        R"([{"id":"a","customer":"A","shop":"s","total":1500.0,"count":3,"extra":{"b":1,"a":[true,null]},)"
+        R"("number":"OR-0001"},{"id":"b","number":"OR-0002","customer":"é \"q\""}])"); // \u00e9 comes back as
+                                                                                       // UTF-8
 }
 
-TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence)
-{
+TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence) {
     write_file(folder / "counters.json.json", R"({"orders":"twelve"})");
     write_file(folder / "orders.json.json", R"([{"id":"a"}])");
     run(controller.startUp());
@@ -141,8 +140,7 @@ TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence)
     EXPECT_TRUE(ops->writtenFiles().empty());
 }
 
-TEST_F(ControllerTest, NewRecordsTakeDefaultsAndInitialValues)
-{
+TEST_F(ControllerTest, NewRecordsTakeDefaultsAndInitialValues) {
     Record r = controller.newRecord(table("orders"));
     EXPECT_EQ(r.textValue("date"), "2026-03-05");
     EXPECT_EQ(r.textValue("slot"), "Morning");   // first choice without a default
@@ -158,8 +156,7 @@ TEST_F(ControllerTest, NewRecordsTakeDefaultsAndInitialValues)
     EXPECT_NE(withValues.id, r.id);
 }
 
-TEST_F(ControllerTest, SavingNumbersChecksAndWritesTheChangedFiles)
-{
+TEST_F(ControllerTest, SavingNumbersChecksAndWritesTheChangedFiles) {
     Record shop = saved("shops", {{"name", "Corner"}});
     EXPECT_EQ(ops->writtenFiles(), std::vector<std::string>{"shops.json.json"});
 
@@ -176,7 +173,8 @@ TEST_F(ControllerTest, SavingNumbersChecksAndWritesTheChangedFiles)
     EXPECT_EQ(line.textValue("number"), "LN-0001");
 
     // A record that brings its own number keeps it.
-    Record imported = saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"number", "OR-0500"}});
+    Record imported =
+        saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"number", "OR-0500"}});
     EXPECT_EQ(imported.textValue("number"), "OR-0500");
     EXPECT_EQ(controller.store().counter("orders"), 1);
 
@@ -184,17 +182,18 @@ TEST_F(ControllerTest, SavingNumbersChecksAndWritesTheChangedFiles)
     EXPECT_EQ(text.rfind("[{\"id\":\"" + order.id + "\",", 0), 0u) << text;
 }
 
-TEST_F(ControllerTest, ARefusedSaveKeepsTheNumberDrawnAndStoresNothing)
-{
+TEST_F(ControllerTest, ARefusedSaveKeepsTheNumberDrawnAndStoresNothing) {
     Record shop = saved("shops", {{"name", "Corner"}});
-    Record order = controller.newRecord(table("orders"), {{"customer", "   "}, {"shop", json::string(shop.id)}});
+    Record order =
+        controller.newRecord(table("orders"), {{"customer", "   "}, {"shop", json::string(shop.id)}});
     EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(order)), "Customer name is required.");
     EXPECT_EQ(order.textValue("number"), "OR-0001");
     EXPECT_EQ(controller.store().counter("orders"), 1);
     EXPECT_TRUE(controller.isNewRecord(order));
 
     order.values["customer"] = "Blocked";
-    EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(order)), "Blocked customers can't order.");
+    EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(order)),
+              "Blocked customers can't order.");
     order.values["customer"] = "Ann";
     EXPECT_EQ(run(controller.saveRecord(order)).textValue("number"), "OR-0001");
     EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":1})");
@@ -203,12 +202,13 @@ TEST_F(ControllerTest, ARefusedSaveKeepsTheNumberDrawnAndStoresNothing)
     EXPECT_EQ(test::error_of<ValidationError>(controller.saveRecord(noShop)), "Shop is required.");
 }
 
-TEST_F(ControllerTest, DeletingRefusesBlockingReferencesAndRemovesDependentRows)
-{
+TEST_F(ControllerTest, DeletingRefusesBlockingReferencesAndRemovesDependentRows) {
     Record shop = saved("shops", {{"name", "Corner"}});
     Record lamp = saved("products", {{"name", "Lamp"}});
-    Record o1 = saved("orders", {{"customer", "A"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
-    Record o2 = saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
+    Record o1 = saved(
+        "orders", {{"customer", "A"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
+    Record o2 = saved(
+        "orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"product", json::string(lamp.id)}});
     Record line = saved("lines", {{"order", json::string(o1.id)}, {"amount", 5}});
     Record other = saved("lines", {{"order", json::string(o2.id)}, {"amount", 6}});
 
@@ -234,15 +234,13 @@ TEST_F(ControllerTest, DeletingRefusesBlockingReferencesAndRemovesDependentRows)
     EXPECT_EQ(find_referencing_records(controller, lamp).size(), 0u);
 }
 
-TEST_F(ControllerTest, SavingAnUnchangedStoreWritesNothingButNotifies)
-{
+TEST_F(ControllerTest, SavingAnUnchangedStoreWritesNothingButNotifies) {
     run(controller.saveDirtyTables());
     EXPECT_TRUE(ops->writtenFiles().empty());
     EXPECT_EQ(notifications, 1);
 }
 
-TEST_F(ControllerTest, AFailedWriteKeepsWhatWasNotWrittenForTheNextSave)
-{
+TEST_F(ControllerTest, AFailedWriteKeepsWhatWasNotWrittenForTheNextSave) {
     auto& store = controller.store();
     store.putRecord(Record{"shops", "s", {{"name", "A"}}});
     store.putRecord(Record{"notes", "n", {{"text", "B"}}});
@@ -260,15 +258,15 @@ TEST_F(ControllerTest, AFailedWriteKeepsWhatWasNotWrittenForTheNextSave)
     EXPECT_EQ(notifications, 1);
 }
 
-TEST_F(ControllerTest, SettingsAndSampleData)
-{
+TEST_F(ControllerTest, SettingsAndSampleData) {
     run(controller.saveSettings({{"business", "Velmora Halls"}, {"decimals", 2}}));
     EXPECT_EQ(read_file(folder / "settings.json.json"), R"({"business":"Velmora Halls","decimals":2})");
 
     ops->written.clear();
     run(controller.addSampleData());
-    EXPECT_EQ(ops->writtenFiles(), (std::vector<std::string>{"orders.json.json", "shops.json.json", "products.json.json",
-                                                             "lines.json.json", "notes.json.json"}));
+    EXPECT_EQ(ops->writtenFiles(),
+              (std::vector<std::string>{"orders.json.json", "shops.json.json", "products.json.json",
+                                        "lines.json.json", "notes.json.json"}));
     EXPECT_EQ(read_file(folder / "products.json.json"), "[]");
     EXPECT_EQ(controller.store().tableRecords("shops").size(), 1u);
 
@@ -280,8 +278,7 @@ TEST_F(ControllerTest, SettingsAndSampleData)
     EXPECT_EQ(to_json_text(reloaded.store().settings), to_json_text(controller.store().settings));
 }
 
-TEST_F(ControllerTest, ListenersAreCalledInOrderAndCanLeave)
-{
+TEST_F(ControllerTest, ListenersAreCalledInOrderAndCanLeave) {
     std::vector<int> calls;
     Listeners::Id second = 0;
     controller.addListener([&] { calls.push_back(1); });
@@ -299,8 +296,7 @@ class FakeSync : public SyncEngine {
 public:
     QCoro::Task<void> loadState() override { co_return; }
     bool isOn() const override { return on; }
-    QCoro::Task<void> runOnce() override
-    {
+    QCoro::Task<void> runOnce() override {
         ++runs;
         co_return;
     }
@@ -308,8 +304,7 @@ public:
     int runs = 0;
 };
 
-TEST_F(ControllerTest, WithSyncOnStartUpSyncsAndSavesScheduleOne)
-{
+TEST_F(ControllerTest, WithSyncOnStartUpSyncsAndSavesScheduleOne) {
     FakeSync* sync = nullptr;
     controller.syncClientFactory = [&](AppController&) {
         auto s = std::make_unique<FakeSync>();

@@ -13,8 +13,7 @@ namespace tessaly::test {
 // (after N bytes of the temporary file) or a rename that is refused.
 class FaultOps : public FileSystemOps {
 public:
-    void writeFile(const std::filesystem::path& path, std::string_view bytes) override
-    {
+    void writeFile(const std::filesystem::path& path, std::string_view bytes) override {
         std::lock_guard lock(mutex);
         if (failAfterBytes && bytes.size() > *failAfterBytes) {
             FileSystemOps::writeFile(path, bytes.substr(0, *failAfterBytes));
@@ -22,15 +21,13 @@ public:
         }
         FileSystemOps::writeFile(path, bytes);
     }
-    void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
+    void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
         std::lock_guard lock(mutex);
         if (failRenameOf && to.filename() == *failRenameOf) throw std::runtime_error("The file is in use.");
         FileSystemOps::replaceFile(from, to);
         written.push_back(to.filename().string());
     }
-    std::vector<std::string> writtenFiles()
-    {
+    std::vector<std::string> writtenFiles() {
         std::lock_guard lock(mutex);
         return written;
     }

@@ -14,8 +14,7 @@ using test::read_file;
 using test::run;
 using test::write_file;
 
-TEST(StoreName, FollowsTheNameRule)
-{
+TEST(StoreName, FollowsTheNameRule) {
     for (const char* good : {"tessaly", "a", "0", "bookings.json", "sync-state.json", "a_b-c.d",
                              "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl"})
         EXPECT_EQ(validate_store_name(good), good);
@@ -39,8 +38,7 @@ protected:
     fs::path folder = home.dataFolder();
 };
 
-TEST_F(FileStoreTest, WritesBesideATemporaryFileUnderTheDoubleExtension)
-{
+TEST_F(FileStoreTest, WritesBesideATemporaryFileUnderTheDoubleExtension) {
     run(write_json_document_atomically(store, "bookings.json", "[1]"));
     EXPECT_EQ(read_file(folder / "bookings.json.json"), "[1]");
     EXPECT_FALSE(fs::exists(folder / "bookings.json.json.tmp"));
@@ -49,8 +47,7 @@ TEST_F(FileStoreTest, WritesBesideATemporaryFileUnderTheDoubleExtension)
     EXPECT_EQ(run(read_json_document_or_null(store, "Bad")), std::nullopt);
 }
 
-TEST_F(FileStoreTest, ReadsUpToTheLimitAndOnlyUtf8)
-{
+TEST_F(FileStoreTest, ReadsUpToTheLimitAndOnlyUtf8) {
     write_file(folder / "exact.json.json", std::string(maxDocumentSize, ' '));
     write_file(folder / "over.json.json", std::string(maxDocumentSize + 1, ' '));
     write_file(folder / "latin1.json.json", "[\"caf\xE9\"]");
@@ -59,8 +56,7 @@ TEST_F(FileStoreTest, ReadsUpToTheLimitAndOnlyUtf8)
     EXPECT_EQ(run(read_json_document_or_null(store, "latin1.json")), std::nullopt);
 }
 
-TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes)
-{
+TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes) {
     write_file(folder / "t.json.json", "old");
     std::string atLimit(maxDocumentSize, 'a');
     EXPECT_NO_THROW(run(write_json_document_atomically(store, "t.json", atLimit)));
@@ -71,10 +67,11 @@ TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes)
         {std::string(maxDocumentSize + 1, 'a')},
         // Fits in characters (two bytes each, one UTF-16 unit) but not in bytes.
         {[] {
-             std::string s;
-             for (std::size_t i = 0; i < maxDocumentSize / 2 + 1; ++i) s += "\xC3\xA9";
-             return s;
-         }()},
+            std::string s;
+            for (std::size_t i = 0; i < maxDocumentSize / 2 + 1; ++i)
+                s += "\xC3\xA9";
+            return s;
+        }()},
     };
     for (auto& c : cases) {
         EXPECT_EQ(test::error_of<StateError>(write_json_document_atomically(store, "t.json", c.text)),
@@ -83,14 +80,14 @@ TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes)
     }
 }
 
-TEST_F(FileStoreTest, AFailedWriteOrRenameLeavesTheOldFileWhole)
-{
+TEST_F(FileStoreTest, AFailedWriteOrRenameLeavesTheOldFileWhole) {
     auto ops = std::make_shared<test::FaultOps>();
     store.ops = ops;
     run(write_json_document_atomically(store, "t.json", "[\"old\"]"));
 
     ops->failAfterBytes = 3;
-    EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new content\"]")), std::runtime_error);
+    EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new content\"]")),
+                 std::runtime_error);
     EXPECT_EQ(read_file(folder / "t.json.json"), "[\"old\"]");
 
     ops->failAfterBytes.reset();
@@ -104,13 +101,13 @@ TEST_F(FileStoreTest, AFailedWriteOrRenameLeavesTheOldFileWhole)
     EXPECT_EQ(read_file(folder / "t.json.json"), "[\"new\"]");
 }
 
-TEST_F(FileStoreTest, WritesInFlightAtOnceDoNotShareTheTemporaryFile)
-{
+TEST_F(FileStoreTest, WritesInFlightAtOnceDoNotShareTheTemporaryFile) {
     // Both tasks start at once; the worker runs them one after the other.
     std::vector<QCoro::Task<void>> tasks;
     for (int i = 0; i < 20; ++i)
         tasks.push_back(write_json_document_atomically(store, "t.json", "[" + std::to_string(i) + "]"));
-    for (auto& t : tasks) run(std::move(t));
+    for (auto& t : tasks)
+        run(std::move(t));
     EXPECT_EQ(read_file(folder / "t.json.json"), "[19]");
     EXPECT_FALSE(fs::exists(folder / "t.json.json.tmp"));
 }

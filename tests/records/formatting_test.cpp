@@ -10,8 +10,7 @@ namespace {
 using namespace std::chrono;
 using test::shop_definition;
 
-TEST(MoneyFormatter, FormatsNumbers)
-{
+TEST(MoneyFormatter, FormatsNumbers) {
     MoneyFormatter f;
     struct Case {
         double value;
@@ -36,11 +35,11 @@ TEST(MoneyFormatter, FormatsNumbers)
         {123456, 2, "123,456.00"},
         {1e21, 0, "1,000,000,000,000,000,000,000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(f.formatNumber(c.value, c.decimals), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(f.formatNumber(c.value, c.decimals), c.text) << c.value;
 }
 
-TEST(MoneyFormatter, ReadsCurrencyAndDecimalsFromTheSettings)
-{
+TEST(MoneyFormatter, ReadsCurrencyAndDecimalsFromTheSettings) {
     AppController controller(shop_definition());
     auto& settings = controller.store().settings;
     EXPECT_EQ(MoneyFormatter::from_settings(controller).formatMoney(1500), "Rs 1,500");
@@ -58,8 +57,7 @@ TEST(MoneyFormatter, ReadsCurrencyAndDecimalsFromTheSettings)
     EXPECT_EQ(MoneyFormatter::fromSettings(controller.store()).formatMoney(1500), "PKR 1,500");
 }
 
-TEST(Formatting, FieldValuesByKind)
-{
+TEST(Formatting, FieldValuesByKind) {
     AppController controller(shop_definition());
     RecordStore& store = controller.store();
     store.putRecord(Record{"products", "p1", {{"name", "Lamp"}}});
@@ -96,8 +94,7 @@ TEST(Formatting, FieldValuesByKind)
     EXPECT_EQ(controller.formatFieldValue(r, "number"), "OR-0007");
 }
 
-TEST(Formatting, RecordTitles)
-{
+TEST(Formatting, RecordTitles) {
     AppController controller(shop_definition());
     EXPECT_EQ(controller.recordTitle(nullptr), "");
     Record order{"orders", "o", {{"number", "OR-0007"}, {"customer", "Ann"}}};
@@ -110,8 +107,7 @@ TEST(Formatting, RecordTitles)
     EXPECT_EQ(controller.recordTitle(&empty), "(untitled)");
 }
 
-TEST(Formatting, DisplayValues)
-{
+TEST(Formatting, DisplayValues) {
     AppController controller(shop_definition());
     EXPECT_EQ(format_display_value(controller, Cell{}, true), "");
     EXPECT_EQ(format_display_value(controller, Cell{Date{year{2026}, March, day{5}}}, false), "05 Mar 2026");
@@ -123,11 +119,11 @@ TEST(Formatting, DisplayValues)
     EXPECT_EQ(format_display_date(Date{year{2026}, December, day{31}}), "31 Dec 2026");
 }
 
-TEST(Dates, ParseAndCoerce)
-{
+TEST(Dates, ParseAndCoerce) {
     EXPECT_EQ(parse_date_key("2026-03-05"), (Date{year{2026}, March, day{5}}));
     EXPECT_EQ(parse_date_key("2024-02-29"), (Date{year{2024}, February, day{29}}));
-    for (const char* bad : {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-3-05", "20260305", "", "abcd-ef-gh"})
+    for (const char* bad :
+         {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-3-05", "20260305", "", "abcd-ef-gh"})
         EXPECT_FALSE(parse_date_key(bad)) << bad;
 
     json::value text("2026-03-05T10:00"), shortText("2026-3-5"), number(20260305);
@@ -139,9 +135,11 @@ TEST(Dates, ParseAndCoerce)
     EXPECT_EQ(days_between(Date{year{2026}, March, day{28}}, Date{year{2026}, March, day{30}}), 2);
 }
 
-TEST(Record, NumberValues)
-{
-    Record r{"t", "i", {{"n", 12}, {"d", 2.5}, {"t", " 12.5 "}, {"c", "12,5"}, {"e", "1e3"}, {"b", true}, {"x", "inf"}}};
+TEST(Record, NumberValues) {
+    Record r{
+        "t",
+        "i",
+        {{"n", 12}, {"d", 2.5}, {"t", " 12.5 "}, {"c", "12,5"}, {"e", "1e3"}, {"b", true}, {"x", "inf"}}};
     EXPECT_EQ(r.numberValue("n"), 12);
     EXPECT_EQ(r.numberValue("d"), 2.5);
     EXPECT_EQ(r.numberValue("t"), 12.5);

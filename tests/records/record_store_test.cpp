@@ -8,8 +8,7 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(RecordStore, NumbersArePaddedPerTableAndNeverReused)
-{
+TEST(RecordStore, NumbersArePaddedPerTableAndNeverReused) {
     RecordStore store;
     EXPECT_EQ(store.nextNumber("bookings", "BK-"), "BK-0001");
     EXPECT_EQ(store.counter("bookings"), 1);
@@ -19,7 +18,8 @@ TEST(RecordStore, NumbersArePaddedPerTableAndNeverReused)
     struct Case {
         long long counter;
         const char* next;
-    } cases[] = {{41, "BK-0042"}, {98, "BK-0099"}, {9998, "BK-9999"}, {9999, "BK-10000"}, {123455, "BK-123456"}};
+    } cases[] = {
+        {41, "BK-0042"}, {98, "BK-0099"}, {9998, "BK-9999"}, {9999, "BK-10000"}, {123455, "BK-123456"}};
     for (const auto& c : cases) {
         store.setCounter("bookings", c.counter);
         EXPECT_EQ(store.nextNumber("bookings", "BK-"), c.next);
@@ -29,10 +29,10 @@ TEST(RecordStore, NumbersArePaddedPerTableAndNeverReused)
     EXPECT_EQ(store.nextNumber("bookings", "BK-"), "BK-123457");
 }
 
-TEST(RecordStore, IdsAreTimeAndSequenceInBase36)
-{
+TEST(RecordStore, IdsAreTimeAndSequenceInBase36) {
     Date first{year{2026}, January, day{1}};
-    set_app_clock(std::make_shared<FixedClock>(first, system_clock::time_point{microseconds{1'767'225'600'000'000}}));
+    set_app_clock(
+        std::make_shared<FixedClock>(first, system_clock::time_point{microseconds{1'767'225'600'000'000}}));
     RecordStore store;
     EXPECT_EQ(store.newId(), "hefg8dts000");
     std::string second = store.newId();
@@ -44,8 +44,7 @@ TEST(RecordStore, IdsAreTimeAndSequenceInBase36)
     set_app_clock(nullptr);
 }
 
-TEST(RecordStore, TablesKeepInsertionOrderAndReplaceInPlace)
-{
+TEST(RecordStore, TablesKeepInsertionOrderAndReplaceInPlace) {
     RecordStore store;
     EXPECT_TRUE(store.tableRecords("halls").empty());
     EXPECT_NE(store.findTable("halls"), nullptr); // asking added the table
@@ -55,7 +54,8 @@ TEST(RecordStore, TablesKeepInsertionOrderAndReplaceInPlace)
     Record* a = store.recordById("halls", "a");
     store.putRecord(Record{"halls", "a", {{"name", "A2"}}});
     std::vector<std::string> order;
-    for (const Record& r : store.tableRecords("halls")) order.push_back(r.textValue("name"));
+    for (const Record& r : store.tableRecords("halls"))
+        order.push_back(r.textValue("name"));
     EXPECT_EQ(order, (std::vector<std::string>{"A2", "B"}));
     EXPECT_EQ(a, store.recordById("halls", "a")); // the stored record stays where it was
     EXPECT_EQ(store.dirtyTables.names(), std::vector<std::string>{"halls"});
@@ -66,8 +66,7 @@ TEST(RecordStore, TablesKeepInsertionOrderAndReplaceInPlace)
     EXPECT_EQ(store.recordsOf("halls").size(), 1u);
 }
 
-TEST(RecordStore, RecordsWhereComparesNumbersByValueAndTextsExactly)
-{
+TEST(RecordStore, RecordsWhereComparesNumbersByValueAndTextsExactly) {
     RecordStore store;
     store.putRecord(Record{"t", "int", {{"v", 1}}});
     store.putRecord(Record{"t", "double", {{"v", 1.0}}});
@@ -78,7 +77,8 @@ TEST(RecordStore, RecordsWhereComparesNumbersByValueAndTextsExactly)
 
     auto ids = [&](const json::value& wanted) {
         std::vector<std::string> out;
-        for (const Record* r : store.recordsWhere("t", "v", wanted)) out.push_back(r->id);
+        for (const Record* r : store.recordsWhere("t", "v", wanted))
+            out.push_back(r->id);
         return out;
     };
     using V = std::vector<std::string>;
@@ -91,8 +91,7 @@ TEST(RecordStore, RecordsWhereComparesNumbersByValueAndTextsExactly)
     EXPECT_TRUE(store.recordsWhere("unknown", "v", 1).empty());
 }
 
-TEST(Record, ToJsonPutsTheIdFirst)
-{
+TEST(Record, ToJsonPutsTheIdFirst) {
     Record r{"t", "abc", {{"b", 2}, {"a", "x"}}};
     EXPECT_EQ(to_json_text(r.toJson()), R"({"id":"abc","b":2,"a":"x"})");
 }

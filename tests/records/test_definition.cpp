@@ -4,8 +4,7 @@
 
 namespace tessaly::test {
 
-const AppDefinition& shop_definition()
-{
+const AppDefinition& shop_definition() {
     static const AppDefinition def = [] {
         AppDefinition d;
         d.slug = "tessaly";

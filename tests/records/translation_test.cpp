@@ -13,8 +13,7 @@ namespace {
 
 class TranslationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Translations::instance().reset();
         storage = std::make_shared<MemorySecureStorage>();
         set_secure_storage(storage);
@@ -24,8 +23,7 @@ protected:
                          R"("and {n} more":"und {n} weitere","Empty":"","Number":5,"Hello":"Hallo"})");
         test::write_file(std::filesystem::path(assets.path().toStdString()) / "l10n" / "fr.json", "{broken");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Translations::instance().reset();
         set_system_preferred_locales(std::nullopt);
         set_assets_folder(test::source_path("assets"));
@@ -34,28 +32,29 @@ protected:
     std::shared_ptr<MemorySecureStorage> storage;
 };
 
-TEST_F(TranslationTest, PlaceholdersAreFilledInOrder)
-{
+TEST_F(TranslationTest, PlaceholdersAreFilledInOrder) {
     EXPECT_EQ(translate("and {n} more", {{"n", 3}}), "and 3 more");
     EXPECT_EQ(translate("{a} and {a}", {{"a", "x"}}), "x and x");
-    EXPECT_EQ(translate("{a}", {{"a", "{b}"}, {"b", "filled"}}), "filled"); // a later argument fills an earlier value
+    EXPECT_EQ(translate("{a}", {{"a", "{b}"}, {"b", "filled"}}),
+              "filled"); // a later argument fills an earlier value
     EXPECT_EQ(translate("{b}", {{"b", "{a}"}, {"a", "x"}}), "x");
     EXPECT_EQ(translate("{missing} stays", {{"other", 1}}), "{missing} stays");
     EXPECT_EQ(translate("{v}", {{"v", 2.5}}), "2.5");
     EXPECT_EQ(translate("{v}", {{"v", nullptr}}), "null");
 }
 
-TEST_F(TranslationTest, TableLookupWithTheNumberFallback)
-{
+TEST_F(TranslationTest, TableLookupWithTheNumberFallback) {
     test::run(load_translations("de"));
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "de");
     EXPECT_EQ(translate("Hello"), "Hallo");
     EXPECT_EQ(translate("Imported 12 bookings."), "12 Buchungen importiert.");
     EXPECT_EQ(translate("Imported 1,250 bookings."), "1,250 Buchungen importiert.");
     EXPECT_EQ(translate("Total 1,250."), "Summe 1,250."); // the match takes the final full stop
-    EXPECT_EQ(translate("Imported 12 bookings 3 times."), "Imported 12 bookings 3 times."); // only the first number
+    EXPECT_EQ(translate("Imported 12 bookings 3 times."),
+              "Imported 12 bookings 3 times."); // only the first number
     EXPECT_EQ(translate("and {n} more", {{"n", 4}}), "und 4 weitere");
-    EXPECT_EQ(translate("Imported 12 {what}.", {{"what", "x"}}), "Imported 12 x."); // no fallback with arguments
+    EXPECT_EQ(translate("Imported 12 {what}.", {{"what", "x"}}),
+              "Imported 12 x."); // no fallback with arguments
     EXPECT_EQ(translate("Empty"), "Empty");
     EXPECT_EQ(translate("Number"), "Number");
 
@@ -63,8 +62,7 @@ TEST_F(TranslationTest, TableLookupWithTheNumberFallback)
     EXPECT_EQ(translate("Imported 12 bookings."), "Imported 12 bookings.");
 }
 
-TEST_F(TranslationTest, ABrokenOrMissingFileLeavesEnglishButTheChosenCode)
-{
+TEST_F(TranslationTest, ABrokenOrMissingFileLeavesEnglishButTheChosenCode) {
     test::run(load_translations("fr"));
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "fr");
     EXPECT_EQ(translate("Hello"), "Hello");
@@ -74,8 +72,7 @@ TEST_F(TranslationTest, ABrokenOrMissingFileLeavesEnglishButTheChosenCode)
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "en");
 }
 
-TEST_F(TranslationTest, CurrentLanguageNotifiesOnlyOnChange)
-{
+TEST_F(TranslationTest, CurrentLanguageNotifiesOnlyOnChange) {
     int calls = 0;
     auto id = Translations::instance().currentLanguage.addListener([&] { ++calls; });
     test::run(load_translations("de"));
@@ -86,8 +83,7 @@ TEST_F(TranslationTest, CurrentLanguageNotifiesOnlyOnChange)
     Translations::instance().currentLanguage.removeListener(id);
 }
 
-TEST_F(TranslationTest, LanguageForCode)
-{
+TEST_F(TranslationTest, LanguageForCode) {
     EXPECT_STREQ(language_for_code("ur").nativeName, "\u0627\u0631\u062F\u0648");
     EXPECT_TRUE(language_for_code("ur").rightToLeft);
     EXPECT_TRUE(language_for_code("ar").rightToLeft);
@@ -97,19 +93,13 @@ TEST_F(TranslationTest, LanguageForCode)
     EXPECT_STREQ(languages().back().code, "zh");
 }
 
-TEST_F(TranslationTest, PreferenceComesFromStorageThenLocales)
-{
+TEST_F(TranslationTest, PreferenceComesFromStorageThenLocales) {
     struct Case {
         std::vector<std::string> locales;
         const char* expected;
     } cases[] = {
-        {{"in-ID", "en-US"}, "id"},
-        {{"fy-NL", "de-DE"}, "de"},
-        {{"fy-NL"}, "en"},
-        {{"pt-BR"}, "pt"},
-        {{"zh-Hant-TW"}, "zh"},
-        {{"ur_PK"}, "ur"},
-        {{}, "en"},
+        {{"in-ID", "en-US"}, "id"}, {{"fy-NL", "de-DE"}, "de"}, {{"fy-NL"}, "en"}, {{"pt-BR"}, "pt"},
+        {{"zh-Hant-TW"}, "zh"},     {{"ur_PK"}, "ur"},          {{}, "en"},
     };
     for (const auto& c : cases) {
         Translations::instance().reset();
@@ -131,8 +121,7 @@ TEST_F(TranslationTest, PreferenceComesFromStorageThenLocales)
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "fr");
 }
 
-TEST_F(TranslationTest, SetUiLanguageStoresTheCurrentCode)
-{
+TEST_F(TranslationTest, SetUiLanguageStoresTheCurrentCode) {
     test::run(set_ui_language("de")); // before start-up's language step there is nowhere to store it
     EXPECT_TRUE(storage->values.empty());
     set_system_preferred_locales(std::vector<std::string>{"en"});
@@ -146,8 +135,7 @@ TEST_F(TranslationTest, SetUiLanguageStoresTheCurrentCode)
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "de");
 }
 
-TEST_F(TranslationTest, TranslateAllIsLazy)
-{
+TEST_F(TranslationTest, TranslateAllIsLazy) {
     auto texts = translate_all({"Hello", "Other"});
     test::run(load_translations("de"));
     EXPECT_EQ(texts[0], "Hallo");

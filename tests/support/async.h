@@ -9,8 +9,7 @@ namespace tessaly::test {
 
 // Drives a task to its end on the calling thread's event loop and gives its result,
 // rethrowing what it threw (QCoro::waitFor alone would hang on an exception).
-template <typename T> T run(QCoro::Task<T> task)
-{
+template <typename T> T run(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         auto wrapper = [](QCoro::Task<void> t, std::exception_ptr* err) -> QCoro::Task<void> {
@@ -24,7 +23,8 @@ template <typename T> T run(QCoro::Task<T> task)
         if (error) std::rethrow_exception(error);
     } else {
         std::optional<T> result;
-        auto wrapper = [](QCoro::Task<T> t, std::optional<T>* out, std::exception_ptr* err) -> QCoro::Task<void> {
+        auto wrapper = [](QCoro::Task<T> t, std::optional<T>* out,
+                          std::exception_ptr* err) -> QCoro::Task<void> {
             try {
                 out->emplace(co_await std::move(t));
             } catch (...) {
@@ -38,8 +38,7 @@ template <typename T> T run(QCoro::Task<T> task)
 }
 
 // The sentence of the exception that running the task throws, or "" when it throws none.
-template <typename E, typename T> std::string error_of(QCoro::Task<T> task)
-{
+template <typename E, typename T> std::string error_of(QCoro::Task<T> task) {
     try {
         run(std::move(task));
     } catch (const E& e) {
