@@ -1,0 +1,25 @@
+#pragma once
+
+#include "exchange/import/import_table.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Delimited text as spreadsheets export it.
+namespace tessaly {
+
+// UTF-16 LE with its byte order mark, or UTF-8 (a leading mark dropped), falling back to Latin-1
+// when the bytes are not valid UTF-8. Never fails.
+std::string decode_import_text(std::string_view bytes);
+// The same without a copy where none is needed: a view into `bytes`, or into `storage` once converted.
+std::string_view decode_import_text(std::string_view bytes, std::string& storage);
+
+// ',', ';' or '\t': the one seen most outside quotes in the first 8 lines (ties in that order).
+char detect_csv_separator(std::string_view text);
+
+// Rows of untrimmed cells; rows whose cells are all blank are dropped. Refuses a text of more rows
+// than an import takes, as soon as it gets there.
+std::vector<SheetRow> parse_csv(std::string_view text);
+
+} // namespace tessaly

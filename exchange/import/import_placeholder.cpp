@@ -1,1 +1,0 @@
-// Import file reading.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "exchange/import/import_table.h"
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// XLSX workbooks: the first worksheet, found through the workbook and its relationships.
+namespace tessaly {
+
+// A workbook's first worksheet as an ImportTable (at most 200,000 rows, the header row included).
+ImportTable xlsx_rows(std::string_view bytes);
+
+std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes);
+
+// The relationship id of a <sheet> (normally r:id); empty without one.
+std::string sheet_relationship_id(pugi::xml_node sheet);
+
+// The archive path of a relationship target of xl/workbook.xml.
+std::string resolve_workbook_target(std::string_view target);
+
+// Whether a custom number format code shows a date or time (letters outside quotes and brackets).
+bool is_date_format_code(std::string_view format_code);
+
+} // namespace tessaly

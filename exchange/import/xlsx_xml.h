@@ -1,0 +1,80 @@
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+// The XML parts of a workbook: parsing behind a guard against declarations, and the few ways the
+// reader looks at a tree. Elements are matched by local name (any namespace prefix ignored).
+namespace tessaly {
+
+// One parsed part; the tree points into the part's own text, so both live here together.
+class XlsxXmlPart {
+public:
+    XlsxXmlPart(std::string bytes, std::string_view label);
+    XlsxXmlPart(const XlsxXmlPart&) = delete;
+    XlsxXmlPart& operator=(const XlsxXmlPart&) = delete;
+
+    pugi::xml_node root() const { return document_; }
+
+private:
+    std::string text_;
+    pugi::xml_document document_;
+};
+
+// Refuses document type and entity declarations, then parses; a part that is not well-formed XML is
+// refused with "The XLSX file contains invalid {label}."
+inline XlsxXmlPart parse_xlsx_xml_part(std::string bytes, std::string_view label) {
+    return XlsxXmlPart(std::move(bytes), label);
+}
+
+std::string_view local_name(pugi::xml_node node);
+
+enum class Walk { Into, Over, Stop };
+
+// Visits the descendants of `scope` in document order, without recursion (nesting may be deep);
+// `visit` tells whether to go into the node, past it, or to stop.
+template <typename Visit> void walk_descendants(pugi::xml_node scope, Visit&& visit) {
+    pugi::xml_node node = scope.first_child();
+    while (node) {
+        const Walk next = visit(node);
+        if (next == Walk::Stop) return;
+        if (next == Walk::Into && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != scope && !node.next_sibling())
+            node = node.parent();
+        if (node == scope) return;
+        node = node.next_sibling();
+    }
+}
+
+// Each descendant element of that local name, in document order.
+template <typename Each> void for_each_element(pugi::xml_node scope, std::string_view name, Each&& each) {
+    walk_descendants(scope, [&](pugi::xml_node node) {
+        if (node.type() == pugi::node_element && local_name(node) == name) each(node);
+        return Walk::Into;
+    });
+}
+
+// As for_each_element, but not inside a match: an element nested in one of the same name is part of
+// the outer one (whose text already holds it), so hostile nesting costs one pass, not one per level.
+template <typename Each>
+void for_each_outermost_element(pugi::xml_node scope, std::string_view name, Each&& each) {
+    walk_descendants(scope, [&](pugi::xml_node node) {
+        if (node.type() == pugi::node_element && local_name(node) == name) {
+            each(node);
+            return Walk::Over;
+        }
+        return Walk::Into;
+    });
+}
+
+pugi::xml_node first_element(pugi::xml_node scope, std::string_view name);
+
+// All text and character data under the element, joined.
+void append_element_text(pugi::xml_node element, std::string& out);
+std::string element_text(pugi::xml_node element);
+
+} // namespace tessaly

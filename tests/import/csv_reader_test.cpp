@@ -1,0 +1,194 @@
+#include "exchange/import/csv_parser.h"
+#include "exchange/import/import_reader.h"
+#include "tests/import/import_test_support.h"
+
+namespace tessaly {
+namespace {
+
+using test::dense;
+using test::refusal_of;
+using test::Rows;
+using test::table_values;
+
+TEST(ImportFile, RoutesBySizeNameAndSignature) {
+    const struct {
+        std::string bytes;
+        const char* name;
+        const char* refusal; // nullptr: read as text
+    } cases[] = {
+        {"", "a.csv", "The file is empty."},
+        {"a,b\n1,2\n", "book.XLSX", "This XLSX file is not a valid ZIP-based workbook."},
+        {"a,b\n1,2\n", "book.xlsm", "This XLSX file is not a valid ZIP-based workbook."},
+        {"PK\x03\x04 and more", "data.csv", "This XLSX file is not a valid ZIP-based workbook."},
+        {"PK\x03\x04", "data.csv",
+         "The file needs a header row and at least one data row."}, // too short for ZIP
+        {"PK\x03\x04 and more", "old.xls", "This XLSX file is not a valid ZIP-based workbook."},
+        {"a,b\n1,2\n", "old.XLS", "Old .xls files are not supported. Save the file as .xlsx or .csv."},
+        {"a,b\n1,2\n", "s", nullptr},
+        {"a,b\n1,2\n", "notes.txt", nullptr},
+        {"a,b\n1,2\n", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal)
+            EXPECT_EQ(refusal_of([&] { read_import_file(c.bytes, c.name); }), c.refusal) << c.name;
+        else
+            EXPECT_EQ(table_values(read_import_file(c.bytes, c.name)), (Rows{{"1", "2"}})) << c.name;
+    }
+}
+
+TEST(ImportFile, AcceptsFifteenMegabytesAndNotAByteMore) {
+    std::string bytes = "Note\n";
+    bytes.resize(max_import_file_size, 'x');
+    const ImportTable table = read_import_file(bytes, "big.csv");
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0].value("note").size(), max_import_file_size - 5);
+
+    bytes += 'x';
+    EXPECT_EQ(refusal_of([&] { read_import_file(bytes, "big.csv"); }), "The file is larger than 15 MB.");
+}
+
+TEST(ImportFile, DecodesTheEncodingsOfTextFiles) {
+    const struct {
+        const char* fixture;
+        std::vector<std::string> headers;
+        Rows values;
+    } cases[] = {
+        // Little-endian UTF-16 with its mark; the surrogate pair joins, the odd last byte is dropped.
+        {"csv/utf16le.csv", {"name", "amount"}, {{"Élodie", "1,5"}, {"Zoë 😀", "2"}}},
+        // Not valid UTF-8: each byte is its Latin-1 character.
+        {"csv/latin1.csv", {"name", "city"}, {{"José", "São Paulo"}}},
+        {"csv/utf8_bom.csv", {"name", "amount"}, {{"Anna", "1,500"}}},
+    };
+    for (const auto& c : cases) {
+        const ImportTable table =
+            read_import_file(test::read_bytes(test::import_data_path(c.fixture)), c.fixture);
+        EXPECT_EQ(table.headers, c.headers) << c.fixture;
+        EXPECT_EQ(table_values(table), c.values) << c.fixture;
+    }
+}
+
+TEST(ImportFile, DecodeEdgeCases) {
+    EXPECT_EQ(decode_import_text("\xE9"), "é");
+    EXPECT_EQ(decode_import_text("caf\xC3\xA9"), "café");
+    EXPECT_EQ(decode_import_text("\xC0\xAF"), "\xC3\x80\xC2\xAF");             // an overlong form is no UTF-8
+    EXPECT_EQ(decode_import_text("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80"); // nor is a surrogate
+    EXPECT_EQ(decode_import_text(std::string("\xFF\xFE\x00\xD8x\x00", 6)), "\xEF\xBF\xBDx"); // lone surrogate
+    // No big-endian mark: FE FF is not UTF-8, so all four bytes are Latin-1.
+    EXPECT_EQ(decode_import_text(std::string("\xFE\xFF\x00"
+                                             "a",
+                                             4)),
+              std::string("\xC3\xBE\xC3\xBF\x00"
+                          "a",
+                          6));
+    EXPECT_EQ(decode_import_text("\xFF"), "\xC3\xBF");
+}
+
+TEST(CsvParser, DetectsTheSeparator) {
+    const struct {
+        const char* text;
+        char separator;
+    } cases[] = {
+        {"a;b;c\n1;2;3", ';'},
+        {"a\tb\tc\n1\t2\t3", '\t'},
+        {"a,b;c", ','},                         // a tie goes to the comma
+        {"a;b\tc", ';'},                        // and then to the semicolon
+        {"abc\ndef", ','},                      // none of the three
+        {"\"1,5\";\"2,5\"", ';'},               // separators inside quotes do not count
+        {"\"a\"\"b,c\";d", ';'},                // nor after a doubled quote inside quotes
+        {"\"x\n,,,\";1\n2;3", ';'},             // quotes run across the sampled lines
+        {"1\n2\n3\n4\n5\n6\n7\n8\na;b;c", ','}, // only 8 lines are sampled
+        {"1\n2\n3\n4\n5\n6\n7\n8;\na,b,c", ';'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detect_csv_separator(c.text), c.separator) << c.text;
+}
+
+TEST(CsvParser, ParsesCellsQuotesAndRows) {
+    const struct {
+        const char* text;
+        Rows rows;
+    } cases[] = {
+        {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        {"a;b\n1,5;2", {{"a", "b"}, {"1,5", "2"}}},
+        {"\"a,b\",\"c\"\"d\"\n", {{"a,b", "c\"d"}}},
+        {"\"two\nlines\",x", {{"two\nlines", "x"}}},
+        {"\"kept\r\n\",x", {{"kept\r\n", "x"}}},
+        {"ab\"c,d\"e,f", {{"abc,de", "f"}}}, // a quote opens also in the middle of a cell
+        {"\"open,to the end\n1,2", {{"open,to the end\n1,2"}}},
+        {"a,\"\"\n", {{"a", ""}}},
+        {"a\r\r\nb", {{"a\r"}, {"b"}}}, // only one CR is dropped
+        {"a\rb,c", {{"a\rb", "c"}}},
+        {"a,b\n\n , \n,,\n1,2\n", {{"a", "b"}, {"1", "2"}}}, // blank rows go
+        {" x ,y", {{" x ", "y"}}},                           // cells stay untrimmed here
+        {"a,b,", {{"a", "b", ""}}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dense(parse_csv(c.text)), c.rows) << c.text;
+}
+
+TEST(CsvParser, ReadsTheQuotedFixture) {
+    const ImportTable table =
+        read_import_file(test::read_bytes(test::import_data_path("csv/quoted.csv")), "q.csv");
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"name", "note", "amount"}));
+    EXPECT_EQ(table_values(table),
+              (Rows{{"Smith, Anna", "She said \"yes\"\r\nand left", "1500"}, {"Lee", "", ""}}));
+
+    const ImportTable decimals =
+        read_import_file(test::read_bytes(test::import_data_path("csv/semicolon_decimals.csv")), "d.csv");
+    EXPECT_EQ(decimals.headers, (std::vector<std::string>{"15", "25"}));
+    EXPECT_EQ(table_values(decimals), (Rows{{"3,0", "4,0"}}));
+}
+
+TEST(CsvParser, TakesAHeaderAnd200000RowsButNotOneMore) {
+    std::string text = "Name\n";
+    for (int i = 0; i < 200'000; ++i)
+        text += "x\n\n"; // blank rows never count
+    EXPECT_EQ(read_import_file(text, "rows.csv").rows.size(), 200'000u);
+    text += "y\n";
+    EXPECT_EQ(refusal_of([&] { parse_csv(text); }), "The file has more than 200000 rows.");
+}
+
+TEST(ImportTableBuilder, MakesUniqueHeaderKeys) {
+    const struct {
+        std::vector<std::string> cells;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {{"Name", " name ", "NAME"}, {"name", "name_2", "name_3"}},
+        {{"Amount", "", "Amount"}, {"amount", "column2", "amount_2"}},
+        {{"Prototype", "constructor", "Event date"}, {"column_1", "column_2", "eventdate"}},
+        {{"Événement", "€"}, {"vnement", "column2"}},
+        {{"", "Column 1"}, {"column1", "column1_2"}},
+        // A renamed prototype column already holds column_2: the next column named column moves on.
+        {{"Column", "Prototype", "column"}, {"column", "column_2", "column_3"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(make_header_keys(c.cells), c.keys) << c.cells[0];
+}
+
+TEST(ImportTableBuilder, FillsEveryHeaderOfEveryRow) {
+    const ImportTable table =
+        read_import_file("A,B,C\n1\n1,2,3,4\n , ,\n x ,\u00A0y\u00A0,\uFEFFz\n", "t.csv");
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table_values(table), (Rows{{"1", "", ""}, {"1", "2", "3"}, {"x", "y", "z"}}));
+    EXPECT_EQ(table.rows[0].value("d"), "");
+
+    EXPECT_EQ(refusal_of([] { read_import_file("Name,Amount\n", "h.csv"); }),
+              "The file needs a header row and at least one data row.");
+    EXPECT_EQ(refusal_of([] { read_import_file("\n\n,,\n", "h.csv"); }),
+              "The file needs a header row and at least one data row.");
+}
+
+TEST(ImportTableBuilder, KeepsATableOfBlankDataRows) {
+    // A data row that is blank once trimmed is left out, even when that leaves no rows at all.
+    std::vector<SheetRow> rows(2);
+    rows[0] = {1, {{0, "Name"}}};
+    rows[1] = {1, {{0, " \t"}}};
+    const ImportTable table = build_import_table(std::move(rows));
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"name"}));
+    EXPECT_TRUE(table.rows.empty());
+}
+
+} // namespace
+} // namespace tessaly
