@@ -1,0 +1,137 @@
+#include "ui/root/root_app.h"
+
+#include "platform/ui/system_theme.h"
+#include "records/app_controller.h"
+#include "records/translation.h"
+#include "ui/root/app_locale.h"
+#include "ui/shell/home_shell.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/icon_view.h"
+#include "ui/widgets/text_view.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+namespace tessaly {
+
+namespace {
+void use_fusion_style() {
+    if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0)
+        return;
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+}
+} // namespace
+
+RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, QWidget* parent)
+    : QWidget(parent)
+    , controller_(controller)
+    , systemTheme_(theme ? std::move(theme) : system_theme())
+    , stack_(new QStackedLayout(this)) {
+    load_app_fonts();
+    use_fusion_style();
+    current_ = systemTheme_->isDark() ? dark_theme() : light_theme();
+    from_ = to_ = current_;
+    applyTheme();
+
+    progressPage_ = new QWidget(this);
+    auto* progressLayout = new QVBoxLayout(progressPage_);
+    progressLayout->addWidget(new ProgressRing(progressPage_), 0, Qt::AlignCenter);
+    stack_->addWidget(progressPage_);
+
+    transition_.setDuration(themeTransitionMs);
+    transition_.setStartValue(0.0);
+    transition_.setEndValue(1.0);
+    connect(&transition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
+        current_ = lerp_theme(from_, to_, t.toDouble());
+        applyTheme();
+    });
+    connect(systemTheme_.get(), &SystemTheme::darkChanged, this, &RootApp::followSystem);
+
+    controllerListener_ = controller_.addListener([this] { rebuild(); });
+    languageListener_ = Translations::instance().currentLanguage.addListener([this] { languageChanged(); });
+    apply_app_locale(Translations::instance().currentLanguage.value());
+    setWindowTitle(applicationTitle());
+    rebuild();
+}
+
+RootApp::~RootApp() {
+    controller_.removeListener(controllerListener_);
+    Translations::instance().currentLanguage.removeListener(languageListener_);
+    // The pages listen to the controller too: let them go while it is surely there.
+    delete shell_;
+    shell_ = nullptr;
+}
+
+QString RootApp::applicationTitle() const {
+    return QString::fromStdString(controller_.definition().title) + QString::fromUtf8(" \u2013 Velmora");
+}
+
+bool RootApp::showsProgress() const {
+    return stack_->currentWidget() == progressPage_;
+}
+
+void RootApp::rebuild() {
+    if (controller_.loaded()) {
+        if (!shell_) {
+            shell_ = new HomeShell(controller_, this);
+            stack_->addWidget(shell_);
+        }
+        stack_->setCurrentWidget(shell_);
+        return;
+    }
+    if (const std::optional<std::string>& failure = controller_.startUpError()) {
+        if (!failurePage_) {
+            failurePage_ = new QWidget(this);
+            auto* layout = new QVBoxLayout(failurePage_);
+            layout->setContentsMargins(32, 32, 32, 32);
+            layout->addStretch(1);
+            auto* icon = new IconView("error", 48, ColourRole::error, failurePage_);
+            layout->addWidget(icon, 0, Qt::AlignHCenter);
+            layout->addSpacing(12);
+            failureText_ = new TextView({}, TextStyle::body, failurePage_);
+            failureText_->setAlignment(Qt::AlignHCenter);
+            failureText_->setMaximumWidth(560);
+            layout->addWidget(failureText_, 0, Qt::AlignHCenter);
+            layout->addStretch(2);
+            stack_->addWidget(failurePage_);
+        }
+        failureText_->setText(QString::fromStdString(*failure));
+        stack_->setCurrentWidget(failurePage_);
+        return;
+    }
+    stack_->setCurrentWidget(progressPage_);
+}
+
+void RootApp::languageChanged() {
+    apply_app_locale(Translations::instance().currentLanguage.value());
+    setWindowTitle(applicationTitle());
+    if (shell_) shell_->retranslate();
+}
+
+void RootApp::followSystem(bool dark) {
+    from_ = current_;
+    to_ = dark ? dark_theme() : light_theme();
+    transition_.stop();
+    transition_.start();
+}
+
+void RootApp::applyTheme() {
+    QPalette palette = palette_of(current_);
+    QApplication::setPalette(palette);
+    setPalette(palette);
+    QFont font = text_font(current_, TextStyle::body);
+    if (QApplication::font() != font) QApplication::setFont(font);
+    update();
+}
+
+void RootApp::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), current_.pageBackground);
+}
+
+} // namespace tessaly

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "records/listeners.h"
+#include "ui/theme/app_theme.h"
+
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <memory>
+
+class QStackedLayout;
+
+namespace tessaly {
+
+class AppController;
+class HomeShell;
+class SystemTheme;
+class TextView;
+
+// The top of the interface: follows the controller and the current language, applies the light
+// or dark theme of the system (fading between them over 200 ms), and shows the main frame once
+// the data is loaded, a progress indicator before that, or the sentence of a failed start-up.
+class RootApp : public QWidget, public ThemeHost {
+public:
+    // theme: the system setting to follow; the program's own when none is given.
+    explicit RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme = nullptr,
+                     QWidget* parent = nullptr);
+    ~RootApp() override;
+
+    static constexpr int themeTransitionMs = 200;
+
+    const AppTheme& currentTheme() const override { return current_; }
+    // "Tessaly – Velmora": the definition's title and the maker's name, in every language.
+    QString applicationTitle() const;
+
+    HomeShell* shell() const { return shell_; }
+    bool showsProgress() const;
+    // The start-up failure's sentence as shown, or nullptr.
+    const TextView* failureText() const { return failureText_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void languageChanged();
+    void followSystem(bool dark);
+    void applyTheme();
+
+    AppController& controller_;
+    std::shared_ptr<SystemTheme> systemTheme_;
+    QStackedLayout* stack_;
+    QWidget* progressPage_;
+    QWidget* failurePage_ = nullptr;
+    TextView* failureText_ = nullptr;
+    HomeShell* shell_ = nullptr;
+    AppTheme from_;
+    AppTheme to_;
+    AppTheme current_;
+    QVariantAnimation transition_;
+    Listeners::Id controllerListener_ = 0;
+    Listeners::Id languageListener_ = 0;
+};
+
+} // namespace tessaly

@@ -1,0 +1,155 @@
+#include "ui/shell/home_shell.h"
+
+#include "records/app_controller.h"
+#include "records/translation.h"
+#include "ui/dashboard/home_screen.h"
+#include "ui/shell/app_header.h"
+#include "ui/shell/navigation_drawer.h"
+#include "ui/shell/placeholder_page.h"
+#include "ui/theme/icons.h"
+#include "ui/widgets/card.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace tessaly {
+
+namespace {
+QString tr_text(const std::string& text) {
+    return QString::fromStdString(translate(text));
+}
+
+// A section that comes with a later version: its page says so.
+std::function<ShellPage*()> later_page(QString icon, std::string label) {
+    return [icon, label] { return new PlaceholderPage(icon, label); };
+}
+} // namespace
+
+HomeShell::HomeShell(AppController& controller, QWidget* parent)
+    : QWidget(parent)
+    , controller_(controller)
+    , layout_(new QVBoxLayout(this))
+    , body_(new QHBoxLayout) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addLayout(body_, 1);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(0);
+    divider_ = new Divider(Qt::Vertical, this);
+    body_->addWidget(divider_);
+    drawer_ = new NavigationDrawer([this](int index) { select(index); }, this);
+
+    int startWidth = parent ? parent->width() : width();
+    wide_ = startWidth >= wideFrom;
+    buildFrame();
+    std::vector<ShellDestination> all = destinations();
+    buildPage(all);
+    controllerListener_ = controller_.addListener([this] {
+        if (page_) page_->rebuild();
+    });
+}
+
+HomeShell::~HomeShell() {
+    controller_.removeListener(controllerListener_);
+}
+
+std::vector<ShellDestination> HomeShell::destinations() {
+    std::vector<ShellDestination> out;
+    out.push_back({tr_text("Dashboard"), "dashboard",
+                   [this] { return new HomeScreen(controller_, [this](int index) { select(index); }); }});
+    const AppDefinition& definition = controller_.definition();
+    for (const TableDefinition& table : definition.tables) {
+        QString icon = icon_asset_name(table.icon);
+        out.push_back({tr_text(table.pluralLabel), icon, later_page(icon, table.pluralLabel)});
+    }
+    if (!definition.reports.empty())
+        out.push_back({tr_text("Reports"), "bar_chart", later_page("bar_chart", "Reports")});
+    out.push_back({tr_text("Settings"), "settings", later_page("settings", "Settings")});
+    if (selectedIndex_ >= int(out.size()) || selectedIndex_ < 0) selectedIndex_ = 0;
+    return out;
+}
+
+std::vector<NavigationEntry> HomeShell::entries(const std::vector<ShellDestination>& destinations) const {
+    std::vector<NavigationEntry> out;
+    for (const ShellDestination& d : destinations)
+        out.push_back({d.label, d.icon});
+    return out;
+}
+
+void HomeShell::buildFrame() {
+    std::vector<ShellDestination> all = destinations();
+    const AppDefinition& definition = controller_.definition();
+
+    // Old parts may be mid-way through the click that led here; they go once it is over.
+    if (header_) {
+        header_->hide();
+        header_->deleteLater();
+    }
+    std::function<void()> drawerOpener;
+    if (!wide_) drawerOpener = [this] { openDrawer(); };
+    header_ =
+        new AppHeader(definition.title, definition.icon, definition.slug, {}, wide_, drawerOpener, this);
+    layout_->insertWidget(0, header_);
+
+    if (rail_) {
+        rail_->hide();
+        rail_->deleteLater();
+        rail_ = nullptr;
+    }
+    if (wide_) {
+        rail_ = new NavigationRail(
+            entries(all), selectedIndex_, width() >= extendedFrom, [this](int index) { select(index); },
+            this);
+        body_->insertWidget(0, rail_);
+        drawer_->close();
+    }
+    divider_->setVisible(wide_);
+    drawer_->setEntries(entries(all), selectedIndex_);
+}
+
+void HomeShell::buildPage(std::vector<ShellDestination>& all) {
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = all[std::size_t(selectedIndex_)].buildPage();
+    page_->setParent(this);
+    body_->addWidget(page_, 1);
+    page_->show();
+}
+
+void HomeShell::select(int index) {
+    std::vector<ShellDestination> all = destinations();
+    if (index < 0 || index >= int(all.size())) index = 0;
+    bool changed = index != selectedIndex_;
+    selectedIndex_ = index;
+    if (rail_) rail_->setSelected(index);
+    drawer_->setEntries(entries(all), selectedIndex_);
+    if (changed)
+        buildPage(all);
+    else if (page_)
+        page_->rebuild();
+}
+
+void HomeShell::retranslate() {
+    buildFrame();
+    if (page_) page_->rebuild();
+}
+
+void HomeShell::openDrawer() {
+    drawer_->open();
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    bool wide = width() >= wideFrom;
+    if (wide != wide_) {
+        wide_ = wide;
+        buildFrame();
+    } else if (rail_) {
+        rail_->setExtended(width() >= extendedFrom);
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,87 @@
+#include "ui/widgets/wrapped_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLine>
+#include <QTextOption>
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+QTextOption option_for(Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    QTextOption option(QStyle::visualAlignment(direction, alignment & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    return option;
+}
+} // namespace
+
+WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, int maxLines,
+                         Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    width = std::max<qreal>(width, 1);
+    QTextOption option = option_for(alignment, direction);
+    body_ = std::make_unique<QTextLayout>(text, font);
+    body_->setTextOption(option);
+    body_->setCacheEnabled(true);
+    qreal y = 0;
+    qreal widest = 0;
+    int cutAt = -1;
+    body_->beginLayout();
+    for (;;) {
+        QTextLine line = body_->createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        bool more = line.textStart() + line.textLength() < text.size();
+        if (maxLines > 0 && bodyLines_ == maxLines - 1 && more) {
+            cutAt = line.textStart();
+            break;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+        ++bodyLines_;
+    }
+    body_->endLayout();
+    if (cutAt >= 0) {
+        QString rest = text.mid(cutAt);
+        rest.replace(u'\n', u' ');
+        QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+        QTextOption single = option;
+        single.setWrapMode(QTextOption::NoWrap);
+        last_ = std::make_unique<QTextLayout>(shown, font);
+        last_->setTextOption(single);
+        last_->beginLayout();
+        QTextLine line = last_->createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, std::min(line.naturalTextWidth(), width));
+        last_->endLayout();
+        elided_ = true;
+    }
+    lineCount_ = bodyLines_ + (last_ ? 1 : 0);
+    size_ = QSizeF(widest, y);
+}
+
+void WrappedText::draw(QPainter& painter, const QPointF& topLeft) const {
+    for (int i = 0; i < bodyLines_; ++i)
+        body_->lineAt(i).draw(&painter, topLeft);
+    if (last_) last_->lineAt(0).draw(&painter, topLeft);
+}
+
+qreal natural_text_width(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        widest = std::max(widest, line.naturalTextWidth());
+    layout.endLayout();
+    return widest;
+}
+
+} // namespace tessaly
