@@ -6,10 +6,6 @@ bash scripts/setup.sh
 build=${TESSALY_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-if [ ! -x "$build/tessaly" ]; then
-  echo "Tessaly is built, but its window is not there yet: this version has the records engine only."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "There is no display here. Start Tessaly under a virtual one, for example:"
   echo "  xvfb-run -a $build/tessaly"

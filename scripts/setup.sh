@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libboost-json1.81-dev libssl-dev zlib1g-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-core
+  fonts-noto-core fonts-wqy-microhei
   dbus-daemon gnome-keyring
   xvfb xauth
 )

@@ -22,7 +22,7 @@ HomeScreen* dashboard(UiFixture& ui) {
 }
 
 AppButton* button_labelled(QWidget* within, const QString& label) {
-    for (AppButton* b : within->findChildren<AppButton*>())
+    for (AppButton* b : children_of<AppButton>(within))
         if (b->text() == label) return b;
     return nullptr;
 }
@@ -111,6 +111,7 @@ TEST(StatTileGrid, TilesFlowInRowsOfEqualWidth) {
         SCOPED_TRACE(testing::Message() << c.width << " / " << c.tiles);
         StatTileGrid grid(tiles(c.tiles), &ui.root());
         grid.resize(c.width, grid.heightForWidth(c.width));
+        grid.show();
         auto rows = tile_rows(grid);
         ASSERT_EQ(rows.size(), c.rowSizes.size());
         int columns = int(c.rowSizes.front());
@@ -122,8 +123,9 @@ TEST(StatTileGrid, TilesFlowInRowsOfEqualWidth) {
                 EXPECT_NEAR(rows[r][i].left(), i * (tileWidth + StatTileGrid::gap), 1.0);
             }
         }
-        if (rows.size() > 1)
+        if (rows.size() > 1) {
             EXPECT_EQ(rows[1].front().top(), rows[0].front().bottom() + 1 + StatTileGrid::gap);
+        }
         EXPECT_EQ(grid.heightForWidth(c.width), rows.back().back().bottom() + 1);
     }
 }

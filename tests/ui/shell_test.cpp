@@ -200,6 +200,7 @@ TEST(AppHeader, LongNameIsCutAndNeverPushesTheMenuOut) {
     UiFixture ui(definition);
     QWidget holder(&ui.root());
     holder.resize(360, AppHeader::height);
+    holder.show();
     AppHeader header(
         std::string(200, 'W'), "celebration", "tessaly", {}, false, [] {}, &holder);
     header.resize(360, AppHeader::height);

@@ -18,6 +18,7 @@ AppDefinition venue_definition(int tiles, bool reports) {
     d.title = "Venue";
     d.description = "Rooms and events.";
     d.icon = "celebration";
+    d.defaultCurrency = "Rs";
 
     TableDefinition events;
     events.key = "events";

@@ -3,9 +3,13 @@
 #include "platform/ui/system_theme.h"
 #include "records/app_controller.h"
 #include "records/definition.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/temp_data_home.h"
 
+#include <QSize>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace tessaly {
 class RootApp;
@@ -39,6 +43,15 @@ private:
     std::shared_ptr<FixedSystemTheme> theme_;
     std::unique_ptr<RootApp> root_;
 };
+
+// The widgets of type T inside a widget. (Our widgets carry no meta-object of their own, so
+// QObject::findChildren<T*> would match every widget of their Qt base class.)
+template <class T> std::vector<T*> children_of(const QWidget* within) {
+    std::vector<T*> out;
+    for (QWidget* w : within->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<T*>(w)) out.push_back(t);
+    return out;
+}
 
 // Lets posted events (deferred deletions, layout requests) run.
 void settle();

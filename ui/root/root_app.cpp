@@ -6,6 +6,7 @@
 #include "ui/root/app_locale.h"
 #include "ui/shell/home_shell.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_style.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/text_view.h"
@@ -14,18 +15,9 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace tessaly {
-
-namespace {
-void use_fusion_style() {
-    if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0)
-        return;
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-}
-} // namespace
 
 RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, QWidget* parent)
     : QWidget(parent)
@@ -33,7 +25,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
     , systemTheme_(theme ? std::move(theme) : system_theme())
     , stack_(new QStackedLayout(this)) {
     load_app_fonts();
-    use_fusion_style();
+    use_app_style();
     current_ = systemTheme_->isDark() ? dark_theme() : light_theme();
     from_ = to_ = current_;
     applyTheme();

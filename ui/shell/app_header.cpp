@@ -89,13 +89,8 @@ AppHeader::AppHeader(const std::string& title, const std::string& icon, const st
                 if (run) run();
             });
         }
-        connect(moreButton_, &QAbstractButton::clicked, this, [this] {
-            bool rtl = layoutDirection() == Qt::RightToLeft;
-            QPoint anchor =
-                rtl ? moreButton_->rect().bottomLeft()
-                    : moreButton_->rect().bottomRight() - QPoint(moreMenu_->sizeHint().width() - 1, 0);
-            moreMenu_->popup(moreButton_->mapToGlobal(anchor + QPoint(0, 4)));
-        });
+        connect(moreButton_, &QAbstractButton::clicked, this,
+                [this] { popup_menu_below(*moreMenu_, *moreButton_); });
         row->addWidget(moreButton_);
     }
     row->addSpacing(8);

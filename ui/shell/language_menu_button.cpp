@@ -1,6 +1,7 @@
 #include "ui/shell/language_menu_button.h"
 
 #include "records/translation.h"
+#include "ui/theme/app_theme.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -41,11 +42,7 @@ void LanguageMenuButton::updateChecks() {
 }
 
 void LanguageMenuButton::openMenu() {
-    bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPoint anchor =
-        rtl ? rect().bottomRight() - QPoint(menu_->sizeHint().width() - 1, 0) : rect().bottomLeft();
-    menu_->setLayoutDirection(layoutDirection());
-    menu_->popup(mapToGlobal(anchor + QPoint(0, 4)));
+    popup_menu_below(*menu_, *this);
 }
 
 } // namespace tessaly

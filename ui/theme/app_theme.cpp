@@ -1,5 +1,6 @@
 #include "ui/theme/app_theme.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -156,6 +157,33 @@ void paint_card(QPainter& painter, const QRectF& rect, const AppTheme& theme, qr
     painter.setBrush(theme.scheme.surface);
     painter.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
     painter.restore();
+}
+
+void style_menu(QMenu& menu, const AppTheme& theme) {
+    const ColourScheme& c = theme.scheme;
+    // A clear window behind the rounded panel, so its corners show the page beneath.
+    menu.setWindowFlag(Qt::FramelessWindowHint);
+    menu.setWindowFlag(Qt::NoDropShadowWindowHint);
+    menu.setAttribute(Qt::WA_TranslucentBackground);
+    menu.setStyleSheet(
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+                       " padding: 6px; }"
+                       "QMenu::item { padding: 8px 28px 8px 12px; border-radius: 6px; }"
+                       "QMenu::item:selected { background: %4; color: %5; }"
+                       "QMenu::indicator { width: 14px; height: 14px; }")
+            .arg(c.surface.name(), c.onSurface.name(), c.outlineVariant.name(), c.secondaryContainer.name(),
+                 c.onSecondaryContainer.name()));
+}
+
+void popup_menu_below(QMenu& menu, QWidget& button) {
+    menu.setLayoutDirection(button.layoutDirection());
+    style_menu(menu, theme_of(&button));
+    // The menu's end edge lines up with the button's, so a menu of a button at the end of a bar
+    // opens inwards.
+    const bool rtl = button.layoutDirection() == Qt::RightToLeft;
+    const QPoint anchor = rtl ? button.rect().bottomLeft()
+                              : button.rect().bottomRight() - QPoint(menu.sizeHint().width() - 1, 0);
+    menu.popup(button.mapToGlobal(anchor + QPoint(0, 4)));
 }
 
 } // namespace tessaly

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class QMenu;
 class QPainter;
 class QWidget;
 
@@ -68,6 +69,12 @@ QColor colour_for(const AppTheme& theme, ColourRole role, const QColor& fixed = 
 
 // A card: the surface colour with a thin muted outline inside its edge.
 void paint_card(QPainter& painter, const QRectF& rect, const AppTheme& theme, qreal radius = cardRadius);
+
+// Gives a popup menu the theme's look (rounded surface, roomy entries, accent-tinted hover);
+// called each time before it opens, so it always shows the theme of that moment.
+void style_menu(QMenu& menu, const AppTheme& theme);
+// Styles the menu and opens it under the button, in the button's layout direction.
+void popup_menu_below(QMenu& menu, QWidget& button);
 
 // Colour with an opacity (0..1) applied on top of its own.
 QColor with_opacity(QColor colour, double opacity);

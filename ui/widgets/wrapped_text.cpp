@@ -78,8 +78,11 @@ qreal natural_text_width(const QString& text, const QFont& font) {
     layout.setTextOption(option);
     layout.beginLayout();
     qreal widest = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    // A line is laid out only once it has a width; a wide one holds the whole text.
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
         widest = std::max(widest, line.naturalTextWidth());
+    }
     layout.endLayout();
     return widest;
 }

@@ -1,0 +1,112 @@
+// Saves the program's screens as PNG files for looking at: the dashboard, empty and with the
+// sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and in Arabic.
+//   ui_screenshots <output folder>
+// Runs offscreen over a fresh data folder with the clock on a fixed day.
+
+#include "platform/assets.h"
+#include "platform/clock.h"
+#include "platform/secure_storage.h"
+#include "platform/system_locales.h"
+#include "platform/ui/system_theme.h"
+#include "records/app_controller.h"
+#include "records/hall/hall_definition.h"
+#include "records/translation.h"
+#include "tests/support/async.h"
+#include "tests/support/temp_data_home.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/root/app_locale.h"
+#include "ui/root/root_app.h"
+#include "ui/shell/app_header.h"
+#include "ui/shell/home_shell.h"
+#include "ui/shell/language_menu_button.h"
+#include "ui/shell/navigation_drawer.h"
+#include "ui/widgets/app_button.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tessaly;
+
+namespace {
+
+void shoot(RootApp& root, QSize size, const QString& path) {
+    root.resize(size);
+    test::settle();
+    QTest::qWait(260); // past the theme's fade
+    test::settle();
+    if (!root.grab().save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Velmora");
+    QCoreApplication::setApplicationName("Tessaly");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ui_screenshots <output folder>\n");
+        return 2;
+    }
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    out.mkpath(".");
+    set_assets_folder(test::source_path("assets"));
+    set_app_clock(std::make_shared<FixedClock>(
+        Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{5}}));
+    set_secure_storage(std::make_shared<MemorySecureStorage>());
+    set_system_preferred_locales(std::vector<std::string>{"en-GB"});
+
+    for (bool sample : {false, true}) {
+        test::TempDataHome home;
+        AppController controller(hall_definition());
+        test::run(controller.startUp());
+        if (sample) test::run(controller.addSampleData());
+        auto theme = std::make_shared<FixedSystemTheme>(false);
+        RootApp root(controller, theme);
+        root.show();
+        const QString data = sample ? "sample" : "empty";
+        for (const char* language : {"en", "ar"}) {
+            test::run(set_ui_language(language));
+            for (bool dark : {false, true}) {
+                if (std::string(language) == "ar" && dark) continue;
+                theme->setDark(dark);
+                for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+                    QString name = QString("dashboard-%1-%2-%3-%4x%5.png")
+                                       .arg(data, language, dark ? "dark" : "light")
+                                       .arg(size.width())
+                                       .arg(size.height());
+                    shoot(root, size, out.filePath(name));
+                }
+            }
+        }
+        test::run(set_ui_language("en"));
+        if (sample) {
+            // The drawer of the narrow window, open.
+            root.resize(800, 600);
+            test::settle();
+            root.shell()->header()->drawerButton()->click();
+            test::settle();
+            QTest::qWait(300);
+            shoot(root, {800, 600}, out.filePath("drawer-sample-en-light-800x600.png"));
+
+            // A section that comes later, and the language menu.
+            root.shell()->select(1);
+            shoot(root, {1280, 720}, out.filePath("later-section-en-light-1280x720.png"));
+            root.shell()->select(0);
+            LanguageMenuButton* button = root.shell()->header()->languageButton();
+            QMenu* menu = button->menu();
+            popup_menu_below(*menu, *button);
+            test::settle();
+            menu->grab().save(out.filePath("language-menu-en-light.png"));
+            menu->hide();
+        }
+    }
+    return 0;
+}
