@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
             for (bool dark : {false, true}) {
                 if (std::string(language) == "ar" && dark) continue;
                 theme->setDark(dark);
-                for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+                for (QSize size : {QSize(1280, 720), QSize(1000, 700), QSize(800, 600)}) {
                     QString name = QString("dashboard-%1-%2-%3-%4x%5.png")
                                        .arg(data, language, dark ? "dark" : "light")
                                        .arg(size.width())
