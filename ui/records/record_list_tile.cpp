@@ -174,6 +174,7 @@ RecordListTile::RecordListTile(const AppController& controller, const Record& re
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(row_.title);
 }
@@ -184,21 +185,8 @@ QSize RecordListTile::sizeHint() const {
 
 void RecordListTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint_record_row(painter, rect(), row_, this, hovered_, pressed_);
+    paint_record_row(painter, rect(), row_, this, underMouse(), pressed_);
     paint_focus_ring(painter, this, QRectF(rect()).adjusted(3, 1, -3, -1), buttonRadius);
-}
-
-void RecordListTile::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void RecordListTile::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    pressed_ = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 void RecordListTile::mousePressEvent(QMouseEvent* event) {

@@ -17,6 +17,7 @@ NavigationItem::NavigationItem(const NavigationEntry& entry, Shape shape, QWidge
     setText(entry.label);
     setAccessibleName(entry.label);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     if (shape == Shape::railNarrow) setToolTip(entry.label);
 }
@@ -38,18 +39,6 @@ QSize NavigationItem::sizeHint() const {
     return {};
 }
 
-void NavigationItem::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void NavigationItem::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void NavigationItem::paintEvent(QPaintEvent*) {
     const AppTheme& theme = theme_of(this);
     const ColourScheme& s = theme.scheme;
@@ -67,7 +56,7 @@ void NavigationItem::paintEvent(QPaintEvent*) {
             painter.setBrush(s.secondaryContainer);
             painter.drawRoundedRect(pill, 16, 16);
         }
-        painter.setBrush(state_layer(s.onSurface, hovered_, isDown()));
+        painter.setBrush(state_layer(s.onSurface, underMouse(), isDown()));
         painter.drawRoundedRect(pill, 16, 16);
         paint_icon(painter, QRectF(pill.center() - QPointF(12, 12), QSizeF(24, 24)), icon_, content);
         WrappedText label(text(), font, width() - 8, 1, Qt::AlignHCenter, layoutDirection());
@@ -83,7 +72,7 @@ void NavigationItem::paintEvent(QPaintEvent*) {
         painter.setBrush(s.secondaryContainer);
         painter.drawRoundedRect(pill, radius, radius);
     }
-    painter.setBrush(state_layer(s.onSurface, hovered_, isDown()));
+    painter.setBrush(state_layer(s.onSurface, underMouse(), isDown()));
     painter.drawRoundedRect(pill, radius, radius);
     qreal iconX = rtl ? pill.right() - 16 - 24 : pill.left() + 16;
     paint_icon(painter, QRectF(iconX, pill.center().y() - 12, 24, 24), icon_, content);

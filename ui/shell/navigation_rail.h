@@ -32,14 +32,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString icon_;
     Shape shape_;
     bool selected_ = false;
-    bool hovered_ = false;
 };
 
 // The navigation beside the page on wide windows: narrow with labels under the icons, or

@@ -38,6 +38,7 @@ AppButton::AppButton(Kind kind, const QString& iconName, const QString& label, Q
     , iconName_(iconName) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -51,18 +52,6 @@ QSize AppButton::sizeHint() const {
     int textWidth = int(std::ceil(natural_text_width(text(), labelFont())));
     int w = paddingAcross * 2 + textWidth + (iconName_.isEmpty() ? 0 : buttonIconSize + iconGap);
     return {std::max(w, buttonMinSize), buttonMinSize};
-}
-
-void AppButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AppButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void AppButton::paintEvent(QPaintEvent*) {
@@ -79,7 +68,7 @@ void AppButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, buttonRadius, buttonRadius);
-    painter.setBrush(state_layer(content, hovered_ && isEnabled(), isDown()));
+    painter.setBrush(state_layer(content, underMouse() && isEnabled(), isDown()));
     painter.drawRoundedRect(r, buttonRadius, buttonRadius);
 
     QFont font = labelFont();
@@ -104,6 +93,7 @@ IconButton::IconButton(const QString& iconName, const QString& hint, QWidget* pa
     setToolTip(hint);
     setAccessibleName(hint);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(40, 40);
 }
@@ -113,25 +103,13 @@ void IconButton::setIconName(const QString& iconName) {
     update();
 }
 
-void IconButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void IconButton::paintEvent(QPaintEvent*) {
     const AppTheme& theme = theme_of(this);
     QColor content = theme.scheme.onSurface;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(state_layer(content, hovered_, isDown()));
+    painter.setBrush(state_layer(content, underMouse(), isDown()));
     painter.drawEllipse(QRectF(rect()));
     paint_icon(painter, QRectF(8, 8, 24, 24), iconName_, content,
                layoutDirection() == Qt::RightToLeft && icon_points(iconName_));

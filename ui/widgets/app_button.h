@@ -21,15 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QFont labelFont() const;
 
     Kind kind_;
     QString iconName_;
-    bool hovered_ = false;
 };
 
 // A round button that shows one icon with 8 logical pixels of space around it and its hint as
@@ -44,12 +41,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString iconName_;
-    bool hovered_ = false;
 };
 
 // Draws the focus ring of a control that has keyboard focus, following the shape.
