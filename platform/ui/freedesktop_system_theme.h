@@ -29,6 +29,8 @@ private slots:
 
 private:
     void readPortal();
+    // Brings the watched files and folders in line with what exists now.
+    void watchFiles();
     void update();
 
     QDBusConnection bus_;

@@ -20,19 +20,16 @@ namespace {
 // immersive colour set.
 class RegistrySystemTheme : public SystemTheme, public QAbstractNativeEventFilter {
 public:
-    RegistrySystemTheme()
-    {
+    RegistrySystemTheme() {
         dark_ = readDark();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~RegistrySystemTheme() override
-    {
+    ~RegistrySystemTheme() override {
         if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     }
     bool isDark() const override { return dark_; }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "windows_generic_MSG") return false;
         const MSG* msg = static_cast<const MSG*>(message);
         if (msg->message != WM_SETTINGCHANGE || msg->lParam == 0) return false;
@@ -47,10 +44,10 @@ public:
     }
 
 private:
-    static bool readDark()
-    {
-        QSettings personalize("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                              QSettings::NativeFormat);
+    static bool readDark() {
+        QSettings personalize(
+            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            QSettings::NativeFormat);
         QVariant value = personalize.value("AppsUseLightTheme");
         bool ok = false;
         int light = value.toInt(&ok);
@@ -62,19 +59,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<SystemTheme> make_native_system_theme() { return std::make_unique<RegistrySystemTheme>(); }
+std::unique_ptr<SystemTheme> make_native_system_theme() {
+    return std::make_unique<RegistrySystemTheme>();
+}
 
 #elif defined(Q_OS_UNIX)
 
-std::unique_ptr<SystemTheme> make_native_system_theme()
-{
+std::unique_ptr<SystemTheme> make_native_system_theme() {
     return std::make_unique<FreedesktopSystemTheme>(QDBusConnection::sessionBus(),
                                                     FreedesktopSystemTheme::userGtkSettingsFiles());
 }
 
 #else
 
-std::unique_ptr<SystemTheme> make_native_system_theme() { return nullptr; }
+std::unique_ptr<SystemTheme> make_native_system_theme() {
+    return nullptr;
+}
 
 #endif
 
