@@ -1,8 +1,81 @@
 #include "records/text_utils.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tessaly {
+
+// One step of a strict UTF-8 decoder (the well-formed byte sequences of Unicode's table 3-7).
+Utf8Step decode_utf8_at(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) return {lead, 1, true};
+
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0, 1, false};
+    }
+
+    std::size_t taken = 1;
+    for (std::size_t i = 0; i < need; ++i) {
+        if (pos + taken >= text.size()) return {0, taken, false};
+        const unsigned char next = byte(pos + taken);
+        if (next < low || next > high) return {0, taken, false};
+        low = 0x80;
+        high = 0xBF;
+        cp = (cp << 6) | (next & 0x3F);
+        ++taken;
+    }
+    return {cp, taken, true};
+}
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// Length of the white-space character that ends just before `end`, or 0.
+std::size_t white_space_length_before(std::string_view text, std::size_t end) {
+    std::size_t start = end;
+    // Step back over continuation bytes to the lead byte of the last character (at most 4 bytes).
+    do {
+        --start;
+    } while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+    const Utf8Step d = decode_utf8_at(text, start);
+    return d.valid && start + d.length == end && is_white_space(d.code_point) ? d.length : 0;
+}
+
+} // namespace
 
 std::size_t utf16_length(std::string_view utf8) {
     std::size_t units = 0;
@@ -13,88 +86,83 @@ std::size_t utf16_length(std::string_view utf8) {
     return units;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // Fast path over ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t chunk;
-            __builtin_memcpy(&chunk, p, 8);
-            if (chunk & 0x8080808080808080ULL) break;
-            p += 8;
+std::size_t utf8_valid_length(std::string_view bytes) {
+    std::size_t pos = 0;
+    const std::size_t size = bytes.size();
+    while (pos < size) {
+        // Most import text is ASCII: skip it eight bytes at a time.
+        if (pos + 8 <= size) {
+            std::uint64_t block;
+            std::memcpy(&block, bytes.data() + pos, 8);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                pos += 8;
+                continue;
+            }
         }
-        if (p >= end) break;
-        unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
             continue;
         }
-        int extra;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return false;
-        if (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-        p += extra + 1;
+        const Utf8Step d = decode_utf8_at(bytes, pos);
+        if (!d.valid) return pos;
+        pos += d.length;
     }
+    return size;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    return utf8_valid_length(bytes) == bytes.size();
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool is_ascii_text(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
-namespace {
-// Length of a white-space code point starting at s (0 when none).
-std::size_t space_at(std::string_view s, std::size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    auto starts = [&](std::string_view seq) { return s.substr(i, seq.size()) == seq; };
-    if (starts("\xC2\xA0") || starts("\xC2\x85")) return 2;
-    if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
-        starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") || starts("\xEF\xBB\xBF"))
-        return 3;
-    if (starts("\xE2\x80") && i + 2 < s.size()) {
-        unsigned char d = static_cast<unsigned char>(s[i + 2]);
-        if (d >= 0x80 && d <= 0x8A) return 3; // U+2000..U+200A
-    }
-    return 0;
+std::size_t white_space_length(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) return is_white_space(c) ? 1 : 0;
+    const Utf8Step d = decode_utf8_at(text, pos);
+    return d.valid && is_white_space(d.code_point) ? d.length : 0;
 }
-
-std::size_t space_before(std::string_view s, std::size_t end) {
-    for (std::size_t len = 1; len <= 3 && len <= end; ++len) {
-        std::size_t n = space_at(s, end - len);
-        if (n == len) return len;
-    }
-    return 0;
-}
-} // namespace
 
 std::string_view trim_view(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e) {
-        std::size_t n = space_at(text, b);
-        if (!n) break;
-        b += n;
+    // Most cells begin and end with a visible ASCII character.
+    if (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
     }
-    while (e > b) {
-        std::size_t n = space_before(text, e);
-        if (!n) break;
-        e -= n;
+    std::size_t begin = 0;
+    while (const std::size_t n = white_space_length(text, begin))
+        begin += n;
+    std::size_t end = text.size();
+    while (end > begin) {
+        const std::size_t n = white_space_length_before(text, end);
+        if (n == 0) break;
+        end -= n;
     }
-    return text.substr(b, e - b);
+    return text.substr(begin, end - begin);
 }
 
 std::string trim(std::string_view text) {

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes the import reader (CSV and XLSX) under AddressSanitizer and UBSan for a bounded time.
 #   scripts/fuzz-import.sh [seconds]        default 120
-# Needs clang-14 and libclang-rt-14-dev. Findings land in $build/fuzz-findings/; keep each one under
-# tests/import/data/fuzz-regressions/, named after what it found, once it is fixed.
+# Installs clang-14 and libclang-rt-14-dev when missing. Findings land in $build/fuzz-findings/;
+# keep each one under tests/import/data/fuzz-regressions/, named after what it found, once fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 build=${TESSALY_FUZZ_BUILD_DIR:-build-fuzz}
 cxx=${TESSALY_FUZZ_CXX:-clang++-14}
 
+bash scripts/setup.sh clang-14 libclang-rt-14-dev
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSALY_BUILD_FUZZ=ON -DTESSALY_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target import_fuzz
@@ -18,8 +19,12 @@ findings="$build/fuzz-findings"
 mkdir -p "$corpus" "$findings"
 
 jobs=${TESSALY_FUZZ_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+# Leaks are findings (LeakSanitizer after every input), and so is any input that runs longer than
+# 10 s or makes the reader take more than 2 GiB.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 "$build/tests/fuzz/import_fuzz" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -max_total_time="$seconds" -detect_leaks=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -dict=tests/fuzz/import.dict -artifact_prefix="$findings/" \
   -fork="$jobs" -ignore_crashes=0 -print_final_stats=1 \
   "$corpus" tests/import/data/fuzz-seeds tests/import/data/fuzz-regressions

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tessaly need.
-# Safe to run again: only missing packages are installed.
+# Safe to run again: only missing packages are installed. Further packages may be named as
+# arguments (scripts/fuzz-import.sh adds the clang it needs).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   fonts-noto-core fonts-wqy-microhei
   dbus-daemon gnome-keyring
   xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -57,8 +57,11 @@ std::string CappedByteSink::take_bytes() {
 }
 
 std::string expand_deflated_entry(std::string_view compressed, std::size_t size_hint) {
+    // DEFLATE's best case is a 258-byte match in two bits, 1,032 bytes out for each byte in: a
+    // directory that declares more than that for its data is lying, and gets no room for the lie.
+    constexpr std::size_t largest_ratio = 1032;
     CappedByteSink sink;
-    sink.reserve(size_hint);
+    sink.reserve(std::min(size_hint, compressed.size() * largest_ratio));
 
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw DeflateError("inflateInit2 failed");

@@ -11,7 +11,7 @@ std::string_view decode_import_text(std::string_view bytes, std::string& storage
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
         return storage = utf16le_to_utf8(bytes.substr(2));
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (is_strict_utf8(bytes)) return bytes;
+    if (is_valid_utf8(bytes)) return bytes;
     return storage = latin1_to_utf8(bytes);
 }
 

@@ -11,7 +11,7 @@ ImportTable read_import_file(std::string_view bytes, std::string_view file_name)
     if (bytes.empty()) throw ImportException("The file is empty.");
     if (bytes.size() > max_import_file_size) throw ImportException("The file is larger than 15 MB.");
 
-    const std::string name = lower_case_ascii(file_name);
+    const std::string name = to_lower_ascii(file_name);
     const bool zip_signature = bytes.size() >= 5 && bytes[0] == 'P' && bytes[1] == 'K';
     if (name.ends_with(".xlsx") || name.ends_with(".xlsm") || zip_signature) return xlsx_rows(bytes);
     if (name.ends_with(".xls"))

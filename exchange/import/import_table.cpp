@@ -5,7 +5,7 @@
 #include "exchange/import/import_values.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 namespace tessaly {
 
@@ -20,7 +20,7 @@ const SheetCell* find_cell(const std::vector<SheetCell>& cells, std::uint32_t co
 }
 
 void trim_in_place(std::string& text) {
-    const std::string_view trimmed = trim_import_text(text);
+    const std::string_view trimmed = trim_view(text);
     if (trimmed.size() == text.size()) return;
     const std::size_t begin = static_cast<std::size_t>(trimmed.data() - text.data());
     text.erase(begin + trimmed.size());
@@ -52,8 +52,11 @@ const std::string& ImportRow::value(std::string_view key) const {
 std::vector<std::string> make_header_keys(const std::vector<std::string>& header_cells) {
     std::vector<std::string> keys;
     keys.reserve(header_cells.size());
-    std::map<std::string, std::size_t, std::less<>> occurrences;
-    std::set<std::string, std::less<>> taken;
+    // Hashed, because a header row may hold millions of cells.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> occurrences;
+    // Key forms hold no "_", so a counted key_n can only meet a renamed column_N: the n-th "column"
+    // and the column renamed at position n both ask for column_n. Only that family needs watching.
+    std::unordered_set<std::string> column_family;
     for (std::size_t i = 0; i < header_cells.size(); ++i) {
         std::string key = normalize_key(header_cells[i]);
         if (key.empty()) key = "column" + std::to_string(i + 1);
@@ -61,14 +64,14 @@ std::vector<std::string> make_header_keys(const std::vector<std::string>& header
         if (key == "__proto__" || key == "prototype" || key == "constructor")
             key = "column_" + std::to_string(i + 1);
 
-        // The n-th occurrence of a key becomes key_n. A renamed prototype column may already hold that
-        // name (column_2), so skip on to the next free number rather than give two columns one key.
+        // The n-th occurrence of a key becomes key_n; where a renamed column holds that name already,
+        // the count skips on to the next free number rather than give two columns one key.
         std::size_t& seen = occurrences[key];
         std::string unique;
         do {
             ++seen;
             unique = seen == 1 ? key : key + "_" + std::to_string(seen);
-        } while (!taken.insert(unique).second);
+        } while (unique.starts_with("column_") && !column_family.insert(unique).second);
         keys.push_back(std::move(unique));
     }
     return keys;
@@ -80,6 +83,7 @@ ImportTable build_import_table(std::vector<SheetRow> rows) {
     ImportTable table;
     table.headers = make_header_keys(rows.front().texts());
     auto index = std::make_shared<ImportHeaderIndex>();
+    index->reserve(table.headers.size());
     for (std::size_t i = 0; i < table.headers.size(); ++i)
         index->emplace(table.headers[i], static_cast<std::uint32_t>(i));
     const std::size_t header_count = table.headers.size();

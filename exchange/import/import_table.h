@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -31,8 +31,16 @@ struct SheetRow {
     std::vector<std::string> texts() const;
 };
 
+// Hashes std::string and std::string_view alike, so a lookup by view makes no string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 // Header key to column, shared by all rows of one table.
-using ImportHeaderIndex = std::map<std::string, std::uint32_t, std::less<>>;
+using ImportHeaderIndex = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
 
 // One data row of an import: a text for every header key.
 class ImportRow {

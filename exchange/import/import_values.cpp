@@ -106,7 +106,7 @@ std::optional<Date> checked_date(int year, int month, int day) {
 }
 
 std::optional<Date> parse_import_date(const ImportValueParser& parser, std::string_view text) {
-    text = trim_import_text(text);
+    text = trim_view(text);
     if (text.empty()) return std::nullopt;
 
     if (const auto iso = match_date(text, {{{4, 4}, {1, 2}, {1, 2}}}, "-", true))
@@ -124,16 +124,18 @@ std::optional<Date> parse_import_date(const ImportValueParser& parser, std::stri
 }
 
 std::optional<Date> parse_import_date_words(const ImportValueParser&, std::string_view text) {
-    text = trim_import_text(text);
+    text = trim_view(text);
     if (const auto ymd = match_date(text, {{{4, 4}, {1, 2}, {1, 2}}}, "/.", true))
         return checked_date((*ymd)[0], (*ymd)[1], (*ymd)[2]);
 
     // Only ASCII letters and digits can make a month or a number word, so ASCII lower case will do.
-    std::string lower = lower_case_ascii(text);
+    std::string lower = to_lower_ascii(text);
     for (char& c : lower)
         if (c == ',') c = ' ';
 
-    int month = 0, day = 0, year = 0;
+    // Month and day are never 0 once set; a year may be ("0000"), and is still set then.
+    int month = 0, day = 0;
+    std::optional<int> year;
     const std::string_view all = lower;
     std::size_t pos = 0;
     while (pos < all.size()) {
@@ -152,14 +154,13 @@ std::optional<Date> parse_import_date_words(const ImportValueParser&, std::strin
         const std::string_view digits = number_word_digits(word);
         if (digits.empty()) continue;
         const int n = small_number(digits);
-        if (digits.size() == 4 && year == 0)
+        if (digits.size() == 4 && !year)
             year = n;
         else if (n >= 1 && n <= 31 && day == 0)
             day = n;
     }
-    // Year 0 can only come from "0000", which checked_date refuses anyway.
-    if (month == 0 || day == 0 || year == 0) return std::nullopt;
-    return checked_date(year, month, day);
+    if (month == 0 || day == 0 || !year) return std::nullopt;
+    return checked_date(*year, month, day);
 }
 
 std::optional<double> read_decimal(std::string_view text) {
@@ -223,7 +224,7 @@ double parse_plain_decimal(std::string_view text) {
 
 double parse_import_number(std::string_view text) {
     constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-    text = trim_import_text(text);
+    text = trim_view(text);
     if (text.empty()) return not_a_number;
     const bool bracketed = text.front() == '(' && text.back() == ')';
 
@@ -270,7 +271,7 @@ double parse_import_number(std::string_view text) {
 }
 
 std::string normalize_key(std::string_view text) {
-    const std::string lower = lower_case_text(trim_import_text(text));
+    const std::string lower = lower_case_text(trim_view(text));
     std::string key;
     key.reserve(lower.size());
     for (const char c : lower)
@@ -290,7 +291,7 @@ std::optional<std::string> find_field_column(std::string_view field_label, std::
 }
 
 bool reference_title_matches(std::string_view record_title, std::string_view cell_text) {
-    cell_text = trim_import_text(cell_text);
+    cell_text = trim_view(cell_text);
     // Importing scans every record of the referenced table for every cell: compare ASCII in place.
     if (is_ascii_text(record_title) && is_ascii_text(cell_text)) {
         if (record_title.size() != cell_text.size()) return false;

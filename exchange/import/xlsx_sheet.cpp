@@ -29,7 +29,7 @@ std::string cell_text(pugi::xml_node cell, const std::vector<std::string>& share
     const pugi::xml_node v = first_element(cell, "v");
     std::string value = v ? element_text(v) : std::string();
     if (type == "s") {
-        const auto index = xml_integer(trim_import_text(value));
+        const auto index = xml_integer(trim_view(value));
         if (!index || *index < 0 || *index >= static_cast<std::int64_t>(shared_strings.size())) return {};
         return shared_strings[static_cast<std::size_t>(*index)];
     }
@@ -118,7 +118,7 @@ std::int64_t xlsx_column_index_of_ref(std::string_view reference) {
 
 std::string xlsx_serial_date_to_iso(std::string_view text, bool date1904) {
     using namespace std::chrono;
-    const std::optional<double> serial = read_decimal(trim_import_text(text));
+    const std::optional<double> serial = read_decimal(trim_view(text));
     if (!serial || !std::isfinite(*serial) || std::fabs(*serial) > largest_serial_date)
         return std::string(text);
 
@@ -137,11 +137,14 @@ std::string xlsx_serial_date_to_iso(std::string_view text, bool date1904) {
 
 std::vector<SheetRow> read_xlsx_sheet(pugi::xml_node worksheet,
                                       const std::vector<std::string>& shared_strings,
-                                      const std::set<std::int64_t>& date_styles, bool date1904) {
+                                      const std::set<std::int64_t>& date_styles, bool date1904,
+                                      std::size_t row_limit) {
     std::vector<SheetRow> rows;
     RowCollector collector;
-    // Row numbers ("r" of a row) are not used, so gaps between them do not make empty rows.
-    for_each_outermost_element(worksheet, "row", [&](pugi::xml_node row) {
+    // Row numbers ("r" of a row) are not used, so gaps between them do not make empty rows. A row
+    // inside a row is part of the outer one, as for_each_outermost_element has it.
+    walk_descendants(worksheet, [&](pugi::xml_node row) {
+        if (row.type() != pugi::node_element || local_name(row) != "row") return Walk::Into;
         collector.start();
         std::int64_t column = 0;
         std::int64_t highest = -1;
@@ -161,6 +164,7 @@ std::vector<SheetRow> read_xlsx_sheet(pugi::xml_node worksheet,
         if (std::any_of(collected.cells.begin(), collected.cells.end(),
                         [](const SheetCell& cell) { return !is_blank_import_text(cell.text); }))
             rows.push_back(std::move(collected));
+        return rows.size() > row_limit ? Walk::Stop : Walk::Over;
     });
     return rows;
 }

@@ -63,8 +63,10 @@ std::string sheet_relationship_id(pugi::xml_node sheet) {
 }
 
 std::string resolve_workbook_target(std::string_view target) {
-    if (target.starts_with('/')) return normalise_archive_path(target);
-    return normalise_archive_path("xl/" + std::string(target));
+    // The path may end up in a refusal ("The XLSX file is missing ..."), so it is made valid text.
+    const std::string text = valid_xml_text(std::string(target));
+    if (text.starts_with('/')) return normalise_archive_path(text);
+    return normalise_archive_path("xl/" + text);
 }
 
 std::vector<std::string> XlsxArchive::shared_strings() {
@@ -104,7 +106,7 @@ std::set<std::int64_t> XlsxArchive::date_style_indexes() {
     return date_styles;
 }
 
-std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes) {
+std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes, std::size_t row_limit) {
     // The order of these steps decides which refusal a broken workbook gets.
     XlsxArchive archive;
     archive.parse_directory(bytes);
@@ -134,18 +136,18 @@ std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes) {
         }
 
         const pugi::xml_node properties = first_element(workbook.root(), "workbookPr");
-        const std::string flag = lower_case_ascii(properties.attribute("date1904").value());
+        const std::string flag = to_lower_ascii(properties.attribute("date1904").value());
         date1904 = flag == "1" || flag == "true";
     }
 
     const std::vector<std::string> strings = archive.shared_strings();
     const std::set<std::int64_t> date_styles = archive.date_style_indexes();
     const XlsxXmlPart worksheet = parse_xlsx_xml_part(archive.requireEntry(sheet_path), "first worksheet");
-    return read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904);
+    return read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904, row_limit);
 }
 
 ImportTable xlsx_rows(std::string_view bytes) {
-    std::vector<SheetRow> rows = read_xlsx_workbook(bytes);
+    std::vector<SheetRow> rows = read_xlsx_workbook(bytes, max_import_rows);
     // Here the header row counts toward the limit.
     if (rows.size() > max_import_rows) throw ImportException(too_many_rows_message);
     return build_import_table(std::move(rows));

@@ -73,7 +73,10 @@ void for_each_outermost_element(pugi::xml_node scope, std::string_view name, Eac
 
 pugi::xml_node first_element(pugi::xml_node scope, std::string_view name);
 
-// All text and character data under the element, joined.
+// Text from a parsed part in UTF-8: a character reference to what is no character becomes U+FFFD.
+std::string valid_xml_text(std::string text);
+
+// All text and character data under the element, joined (in UTF-8, as valid_xml_text makes it).
 void append_element_text(pugi::xml_node element, std::string& out);
 std::string element_text(pugi::xml_node element);
 

@@ -162,6 +162,8 @@ TEST(ImportTableBuilder, MakesUniqueHeaderKeys) {
         {{"", "Column 1"}, {"column1", "column1_2"}},
         // A renamed prototype column already holds column_2: the next column named column moves on.
         {{"Column", "Prototype", "column"}, {"column", "column_2", "column_3"}},
+        {{"Column", "Prototype", "Constructor", "column", "COLUMN"},
+         {"column", "column_2", "column_3", "column_4", "column_5"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(make_header_keys(c.cells), c.keys) << c.cells[0];

@@ -40,6 +40,7 @@ TEST(ImportValues, ReadsDatesAsPeopleTypeThem) {
         {"Mar 2025", std::nullopt},
         {"5 March 25", std::nullopt},
         {"5 March 0999", std::nullopt},
+        {"5 March 0000 2025", std::nullopt}, // the first four digits are the year, even 0000
         {"123/3/2025", std::nullopt},
         {"5/3/20255", std::nullopt},
         {"2025-03-05x", std::nullopt},

@@ -79,6 +79,8 @@ TEST(BoundedInflate, ExpandsToTheLimitAndRefusesOneByteMore) {
     EXPECT_EQ(expand_deflated_entry(test::deflate_zeros(max_entry_size)).size(), max_entry_size);
     EXPECT_THROW(expand_deflated_entry(test::deflate_zeros(max_entry_size + 1)), EntryTooLarge);
     EXPECT_EQ(expand_deflated_entry(test::deflate_raw("hello")), "hello");
+    // A declared size is a hint only: a few bytes of data get no room for the 32 MiB they claim.
+    EXPECT_LT(expand_deflated_entry(test::deflate_raw("hello"), max_entry_size).capacity(), 64u * 1024);
 }
 
 TEST(BoundedInflate, RefusesDataThatDoesNotDecode) {
@@ -212,6 +214,14 @@ TEST(XlsxArchive, RefusesDamagedAndTruncatedStructures) {
         {changed([&](std::string& z) { patch32(z, directory + 42, 1u << 30); }),
          "The XLSX archive is truncated."},
         {changed([&](std::string& z) { patch16(z, 26, 60000); }), "The XLSX archive entry is truncated."},
+        // No special treatment: data in front of the first entry moves what the directory points at,
+        {"junk" + good, "The XLSX archive directory is damaged."},
+        // and the ZIP64 form's end record announces 0xFFFF entries.
+        {changed([&](std::string& z) {
+             patch16(z, end_record + 10, 0xFFFF);
+             patch32(z, end_record + 16, 0xFFFFFFFF);
+         }),
+         "This XLSX workbook contains too many archive entries."},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(read_a(cases[i].zip), cases[i].result) << "case " << i;

@@ -248,10 +248,18 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
             EXPECT_EQ(refusal_for(broken), "The XLSX file contains unsupported XML declarations.")
                 << path << declaration;
         }
-        for (const char* malformed : {"<x>", "<x></y>", "", "not xml", "<1a/>", "<a b=c/>"}) {
+        const std::string malformed_parts[] = {
+            "<x>",
+            "<x></y>",
+            "not xml",
+            "<1a/>",
+            "<a b=c/>",
+            "\xEF\xBB\xBF",              // present but empty
+            std::string("<x/>\0<y>", 7), // a NUL is no end of the text
+        };
+        for (const std::string& malformed : malformed_parts) {
             Parts broken = with_sheet(valid_rows);
             broken[path] = malformed;
-            if (std::string_view(malformed).empty()) broken[path] = "\xEF\xBB\xBF"; // present but empty
             EXPECT_EQ(refusal_for(broken), std::string("The XLSX file contains invalid ") + label + ".")
                 << path << " " << malformed;
         }
@@ -262,6 +270,15 @@ TEST(XlsxWorkbook, ParsesPartsAsUtf8) {
     // A leading byte order mark is dropped; malformed UTF-8 is replaced, not refused.
     EXPECT_EQ(rows_of({{sheet_path, "\xEF\xBB\xBF" + sheet_xml("<row><c><v>caf\xE9</v></c></row>")}}),
               (Rows{{"caf\xEF\xBF\xBD"}}));
+    // A character reference to what is no character gives one U+FFFD, in cells and in part paths.
+    EXPECT_EQ(rows_of(with_sheet(R"(<row><c t="inlineStr"><is><t>a&#xD800;b&#xE9;</t></is></c>)"
+                                 R"(<c><v>&#x110000;</v></c><c><v>&#x7FFFFFFF;&#xDFFF;</v></c></row>)")),
+              (Rows{{"a\uFFFDb\u00E9", "\uFFFD", "\uFFFD\uFFFD"}}));
+    EXPECT_EQ(
+        refusal_for(
+            {{"xl/_rels/workbook.xml.rels",
+              R"(<Relationships><Relationship Id="rId1" Target="sheet&#xD800;.xml"/></Relationships>)"}}),
+        "The XLSX file is missing xl/sheet\uFFFD.xml.");
     // A UTF-16 part hides its declaration from a search for bytes; it is not read as XML either.
     std::string utf16;
     for (const char c : std::string("<!DOCTYPE x><worksheet/>"))
