@@ -1,4 +1,5 @@
 #include "platform/assets.h"
+#include "platform/secure_storage.h"
 #include "tests/support/temp_data_home.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Velmora");
     QCoreApplication::setApplicationName("Tessaly");
     tessaly::set_assets_folder(tessaly::test::source_path("assets"));
+    // Never the user's own keyring: tests that want a keychain start one of their own.
+    tessaly::set_secure_storage(std::make_shared<tessaly::MemorySecureStorage>());
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

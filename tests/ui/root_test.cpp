@@ -1,3 +1,4 @@
+#include "platform/secure_storage.h"
 #include "platform/system_locales.h"
 #include "records/translation.h"
 #include "tests/support/async.h"
@@ -24,6 +25,7 @@ struct Unstarted {
         : controller(definition)
         , theme(std::make_shared<FixedSystemTheme>(false))
         , root(controller, theme) {
+        set_secure_storage(std::make_shared<MemorySecureStorage>()); // no language stored
         root.resize(1280, 720);
         root.show();
         settle();

@@ -1,5 +1,6 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "platform/secure_storage.h"
 #include "platform/system_locales.h"
 #include "records/money_formatter.h"
 #include "records/translation.h"
@@ -85,6 +86,7 @@ AppDefinition venue_definition(int tiles, bool reports) {
 
 UiFixture::UiFixture(const AppDefinition& definition, QSize size, bool dark) {
     Translations::instance().reset();
+    set_secure_storage(std::make_shared<MemorySecureStorage>()); // no language stored yet
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
     apply_app_locale("en");
     controller_ = std::make_unique<AppController>(definition);
