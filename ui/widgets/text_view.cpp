@@ -64,22 +64,26 @@ bool TextView::isElided() const {
 
 void TextView::changed() {
     cachedWidth_ = -1;
+    naturalSize_ = {};
     updateGeometry();
     update();
 }
 
 QSize TextView::sizeHint() const {
-    QFont font = textFont();
-    qreal natural = natural_text_width(text_, font);
-    int w = int(std::ceil(natural)) + 1;
-    return {w, heightForWidth(w)};
+    // Layouts ask for hints many times per pass; the text is laid out once per change.
+    if (!naturalSize_.isValid()) {
+        int w = int(std::ceil(natural_text_width(text_, textFont()))) + 1;
+        WrappedText laid(text_, textFont(), w, maxLines_, alignment_, layoutDirection());
+        naturalSize_ = {w, int(std::ceil(laid.size().height()))};
+    }
+    return naturalSize_;
 }
 
 QSize TextView::minimumSizeHint() const {
     if (noShrink_) return sizeHint();
     // Single lines cut with an ellipsis rather than holding their width.
     int w = maxLines_ == 1 ? std::min(sizeHint().width(), 24) : std::min(sizeHint().width(), 80);
-    return {w, heightForWidth(sizeHint().width())};
+    return {w, sizeHint().height()};
 }
 
 int TextView::heightForWidth(int width) const {

@@ -50,6 +50,7 @@ private:
     bool noShrink_ = false;
     mutable int cachedWidth_ = -1;
     mutable int cachedHeight_ = 0;
+    mutable QSize naturalSize_; // the one-line size, invalid until asked for
 };
 
 } // namespace tessaly
