@@ -56,9 +56,9 @@ std::string table_json_text(const RecordTable& table) {
     return out;
 }
 
-AppController::AppController(const AppDefinition& definition)
+AppController::AppController(const AppDefinition& definition, std::filesystem::path dataBase)
     : definition_(definition)
-    , fileStore_(FileStore::forApp(definition.slug)) {}
+    , fileStore_(FileStore::forApp(definition.slug, std::move(dataBase))) {}
 
 AppController::~AppController() = default;
 
@@ -66,8 +66,9 @@ QCoro::Task<void> AppController::startUp() {
     try {
         co_await loadAll();
     } catch (const std::exception& e) {
-        startUpError_ = e.what();
-        notifyListeners();
+        const auto* userError = dynamic_cast<const UserError*>(&e);
+        startUpError_ = userError ? userError->message() : std::string(e.what());
+        notifyListeners({DataChange::Kind::Loaded});
         co_return;
     }
     try {
@@ -107,7 +108,7 @@ QCoro::Task<void> AppController::loadAll() {
             if (!n) {
                 std::string file = "counters.json.json";
                 try {
-                    file = (co_await fileStore_.pathOf("counters.json")).string();
+                    file = path_to_utf8(co_await fileStore_.pathOf("counters.json"));
                 } catch (...) {
                 }
                 throw LoadError(translate(
@@ -143,7 +144,7 @@ QCoro::Task<void> AppController::loadAll() {
     store_ = std::move(loadedStore);
     co_await load_language_preference();
     loaded_ = true;
-    notifyListeners();
+    notifyListeners({DataChange::Kind::Loaded});
 }
 
 QCoro::Task<void> AppController::saveDirtyTables() {
@@ -173,7 +174,7 @@ QCoro::Task<void> AppController::saveDirtyTables() {
         }
     }
     if (!names.empty() && !applyingRemote && isSyncOn()) schedulePendingSync();
-    notifyListeners();
+    notifyListeners({DataChange::Kind::Saved, std::move(names)});
 }
 
 QCoro::Task<void> AppController::saveSettings(json::object settings) {
@@ -334,14 +335,14 @@ QCoro::Task<void> AppController::syncNow() {
     SyncEngine* sync = syncClient();
     if (!sync || syncing_) co_return;
     syncing_ = true;
-    notifyListeners();
+    notifyListeners({DataChange::Kind::SyncStarted});
     try {
         co_await sync->runOnce();
     } catch (...) {
         // The client records its own failures in the sync state.
     }
     syncing_ = false;
-    notifyListeners();
+    notifyListeners({DataChange::Kind::SyncEnded});
 }
 
 void AppController::startPeriodicSync() {

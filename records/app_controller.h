@@ -24,7 +24,8 @@ using ReferencingRecord = std::pair<const TableDefinition*, const Record*>;
 // sync client and its timers. Every change of data goes through it and ends in a notification.
 class AppController {
 public:
-    explicit AppController(const AppDefinition& definition);
+    // dataBase: the folder that holds the data folder; empty for the platform's per-user folder.
+    explicit AppController(const AppDefinition& definition, std::filesystem::path dataBase = {});
     ~AppController();
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
@@ -37,9 +38,15 @@ public:
     // The sentence that ended start-up, when it failed.
     const std::optional<std::string>& startUpError() const { return startUpError_; }
 
-    Listeners::Id addListener(std::function<void()> listener) { return listeners_.add(std::move(listener)); }
+    // Listeners are told what changed; those that only redraw can ignore it.
+    Listeners::Id addListener(ControllerListeners::Callback listener) {
+        return listeners_.add(std::move(listener));
+    }
+    Listeners::Id addListener(std::function<void()> listener) {
+        return listeners_.add([listener = std::move(listener)](const DataChange&) { listener(); });
+    }
     void removeListener(Listeners::Id id) { listeners_.remove(id); }
-    void notifyListeners() const { listeners_.notify(); }
+    void notifyListeners(const DataChange& change = {}) const { listeners_.notify(change); }
 
     // Loads the data, then the sync state, and starts sync when it is on. Never throws:
     // a failure is kept in startUpError() and the listeners are told.
@@ -80,7 +87,7 @@ private:
     RecordStore store_;
     bool loaded_ = false;
     std::optional<std::string> startUpError_;
-    Listeners listeners_;
+    ControllerListeners listeners_;
     std::unique_ptr<SyncEngine> syncClient_;
     std::unique_ptr<QTimer> periodicSyncTimer_;
     std::unique_ptr<QTimer> pendingSyncTimer_;

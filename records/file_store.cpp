@@ -2,6 +2,7 @@
 
 #include "records/errors.h"
 #include "records/text_utils.h"
+#include "records/translation.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -25,12 +26,25 @@ namespace fs = std::filesystem;
 
 namespace {
 [[noreturn]] void fail_io(const std::string& what, const fs::path& path, int err) {
-    throw std::system_error(err, std::generic_category(), what + " " + path.string());
+    throw std::system_error(err, std::generic_category(), what + " " + path_to_utf8(path));
+}
+
+std::FILE* open_for_writing(const fs::path& path) {
+#ifdef _WIN32
+    return ::_wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+// What a user reads when a data file could not be written; the detail keeps the reason.
+StorageError save_failed(std::string detail) {
+    return StorageError(translate("Tessaly could not save your changes."), std::move(detail));
 }
 } // namespace
 
 void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    std::FILE* f = open_for_writing(path);
     if (!f) fail_io("Cannot write", path, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
     int err = errno;
@@ -50,9 +64,9 @@ void FileSystemOps::writeFile(const fs::path& path, std::string_view bytes) {
 void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) throw std::system_error(ec, "Cannot replace " + to.string());
+    if (ec) throw std::system_error(ec, "Cannot replace " + path_to_utf8(to));
 #ifndef _WIN32
-    int dir = ::open(to.parent_path().string().c_str(), O_RDONLY | O_DIRECTORY);
+    int dir = ::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -71,9 +85,10 @@ std::string validate_store_name(const std::string& name) {
     return name;
 }
 
-FileStore::FileStore(std::string slug)
+FileStore::FileStore(std::string slug, fs::path base)
     : ops(std::make_shared<FileSystemOps>())
     , slug_(std::move(slug))
+    , base_(std::move(base))
     , worker_(std::make_unique<QThreadPool>()) {
     worker_->setMaxThreadCount(1);
     worker_->setExpiryTimeout(-1);
@@ -86,8 +101,8 @@ FileStore::~FileStore() {
     if (worker_) worker_->waitForDone();
 }
 
-FileStore FileStore::forApp(std::string slug) {
-    return FileStore(validate_store_name(slug));
+FileStore FileStore::forApp(std::string slug, fs::path base) {
+    return FileStore(validate_store_name(slug), std::move(base));
 }
 
 namespace {
@@ -132,18 +147,22 @@ QCoro::Task<std::string> run_in_background(std::function<std::string()> job) {
 QCoro::Task<fs::path> FileStore::dataFolder() {
     // QCoro 0.8 moves from a non-const lvalue given to co_return: hand it a copy.
     if (folder_) co_return fs::path(*folder_);
-    QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (base.isEmpty()) throw std::runtime_error("The application data folder is not available.");
-    fs::path folder = fs::path(base.toStdString()) / slug_;
+    fs::path base = base_;
+    if (base.empty()) {
+        QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (location.isEmpty()) throw save_failed("The application data folder is not available.");
+        base = path_from_utf8(location.toStdString());
+    }
+    fs::path folder = base / path_from_utf8(slug_);
     // Lambdas are bound to a name before the wait: g++ 12 destroys a closure that is a
     // temporary of a co_await expression twice.
     std::function<std::string()> job = [folder] {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        return ec ? "Cannot create " + folder.string() + ": " + ec.message() : std::string();
+        return ec ? "Cannot create " + path_to_utf8(folder) + ": " + ec.message() : std::string();
     };
     std::string error = co_await runOnWorker(std::move(job));
-    if (!error.empty()) throw std::runtime_error(error);
+    if (!error.empty()) throw save_failed(error);
     folder_ = folder;
     co_return folder;
 }
@@ -151,7 +170,7 @@ QCoro::Task<fs::path> FileStore::dataFolder() {
 QCoro::Task<fs::path> FileStore::pathOf(std::string name) {
     std::string checked = validate_store_name(name);
     fs::path folder = co_await dataFolder();
-    co_return folder / (checked + ".json");
+    co_return folder / path_from_utf8(checked + ".json");
 }
 
 QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text) {
@@ -167,7 +186,7 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
         return std::string();
     };
     std::string error = co_await store.runOnWorker(std::move(job));
-    if (!error.empty()) throw std::runtime_error(error);
+    if (!error.empty()) throw save_failed(error);
 }
 
 QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/text_utils.h"
+
 #include <QCoroTask>
 #include <filesystem>
 #include <functional>
@@ -29,14 +31,16 @@ inline constexpr std::size_t maxDocumentSize = 8'388'608;
 // sequential worker thread, so two saves never share a temporary file.
 class FileStore {
 public:
-    static FileStore forApp(std::string slug);
+    // The data folder is the slug's folder under base; an empty base is the platform's per-user
+    // application data folder (tests and portable set-ups give their own).
+    static FileStore forApp(std::string slug, std::filesystem::path base = {});
 
     FileStore(FileStore&&) noexcept;
     FileStore& operator=(FileStore&&) noexcept;
     ~FileStore();
 
     const std::string& slug() const { return slug_; }
-    // The per-user application data folder followed by the slug; created on first use and kept.
+    // The base folder followed by the slug; created on first use and kept.
     QCoro::Task<std::filesystem::path> dataFolder();
     // The file of a document: the name with ".json" appended once more (settings.json.json).
     QCoro::Task<std::filesystem::path> pathOf(std::string name);
@@ -47,8 +51,9 @@ public:
     QCoro::Task<std::string> runOnWorker(std::function<std::string()> job);
 
 private:
-    explicit FileStore(std::string slug);
+    FileStore(std::string slug, std::filesystem::path base);
     std::string slug_;
+    std::filesystem::path base_;
     std::optional<std::filesystem::path> folder_;
     std::unique_ptr<QThreadPool> worker_;
 };

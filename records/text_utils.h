@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,10 @@ std::string_view trim_view(std::string_view text);
 std::string trim(std::string_view text);
 
 std::string to_lower_ascii(std::string_view text);
+
+// Paths from and to UTF-8. Windows does not read a narrow string as UTF-8, so every path is
+// built from UTF-8 and written out as UTF-8 explicitly.
+std::filesystem::path path_from_utf8(std::string_view utf8);
+std::string path_to_utf8(const std::filesystem::path& path);
 
 } // namespace tessaly

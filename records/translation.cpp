@@ -160,7 +160,7 @@ QCoro::Task<void> set_ui_language(std::string code) {
 
 QCoro::Task<void> choose_language(AppController& controller, std::string code) {
     co_await set_ui_language(std::move(code));
-    controller.notifyListeners();
+    controller.notifyListeners({DataChange::Kind::Language});
 }
 
 QCoro::Task<void> load_language_preference() {

@@ -62,9 +62,9 @@ template <typename T> void wait(QCoro::Task<T> task) {
 
 struct Folder {
     QTemporaryDir dir;
+    fs::path base() const { return path_from_utf8(dir.path().toStdString()); }
     Folder() {
-        ::setenv("XDG_DATA_HOME", dir.path().toStdString().c_str(), 1);
-        fs::path folder = fs::path(dir.path().toStdString()) / "Velmora" / "Tessaly" / "tessaly";
+        fs::path folder = base() / "tessaly";
         fs::create_directories(folder);
         std::string table = make_table(maxDocumentSize - 1024);
         for (const auto& t : bench_definition().tables)
@@ -77,7 +77,7 @@ void BM_LoadAll(benchmark::State& state) {
     Folder folder;
     std::size_t records = 0;
     for (auto _ : state) {
-        AppController controller(bench_definition());
+        AppController controller(bench_definition(), folder.base());
         wait(controller.loadAll());
         records = 0;
         for (const auto& t : controller.definition().tables)
@@ -91,7 +91,7 @@ BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveOneChangedRecord(benchmark::State& state) {
     Folder folder;
-    AppController controller(bench_definition());
+    AppController controller(bench_definition(), folder.base());
     wait(controller.loadAll());
     Record record = *controller.store().tableRecords("bookings").begin();
     int n = 0;

@@ -1,9 +1,9 @@
 #include "records/hall/hall_definition.h"
 
-#include "exchange/confirmation_document.h"
 #include "records/hall/booking_actions.h"
 #include "records/hall/booking_rules.h"
 #include "records/hall/computed_values.h"
+#include "records/hall/confirmation_document.h"
 #include "records/hall/dashboard.h"
 #include "records/hall/reports.h"
 #include "records/hall/sample_data.h"

@@ -66,7 +66,7 @@ protected:
     }
 
     test::TempDataHome home;
-    AppController controller{hall_definition()};
+    AppController controller{hall_definition(), home.root()};
     std::string hall;
     std::vector<FormCall> calls;
     std::optional<json::object> answer;

@@ -1,5 +1,5 @@
-#include "exchange/confirmation_document.h"
 #include "records/hall/booking_rules.h"
+#include "records/hall/confirmation_document.h"
 #include "tests/hall/hall_fixture.h"
 
 namespace tessaly {

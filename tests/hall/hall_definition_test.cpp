@@ -26,7 +26,7 @@ protected:
     }
 
     test::TempDataHome home;
-    AppController controller{hall_definition()};
+    AppController controller{hall_definition(), home.root()};
 };
 
 TEST_F(HallDefinition, NewRecordsStartWithTheirDefaults) {

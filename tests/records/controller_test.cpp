@@ -49,7 +49,7 @@ protected:
     test::TempDataHome home;
     fs::path folder = home.dataFolder();
     std::shared_ptr<test::FaultOps> ops = std::make_shared<test::FaultOps>();
-    AppController controller{test::shop_definition()};
+    AppController controller{test::shop_definition(), home.root()};
     int notifications = 0;
 };
 
@@ -271,7 +271,7 @@ TEST_F(ControllerTest, SettingsAndSampleData) {
     EXPECT_EQ(controller.store().tableRecords("shops").size(), 1u);
 
     // What was saved loads again as it was.
-    AppController reloaded(test::shop_definition());
+    AppController reloaded(test::shop_definition(), home.root());
     run(reloaded.loadAll());
     EXPECT_EQ(table_json_text(reloaded.store().tableRecords("shops")),
               table_json_text(controller.store().tableRecords("shops")));

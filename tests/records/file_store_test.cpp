@@ -34,7 +34,7 @@ TEST(StoreName, FollowsTheNameRule) {
 class FileStoreTest : public ::testing::Test {
 protected:
     test::TempDataHome home;
-    FileStore store = FileStore::forApp("tessaly");
+    FileStore store = FileStore::forApp("tessaly", home.root());
     fs::path folder = home.dataFolder();
 };
 

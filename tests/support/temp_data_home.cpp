@@ -1,32 +1,19 @@
 #include "tests/support/temp_data_home.h"
 
+#include "records/text_utils.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace tessaly::test {
 
-TempDataHome::TempDataHome() {
-    if (const char* p = std::getenv("XDG_DATA_HOME")) {
-        hadPrevious_ = true;
-        previous_ = p;
-    }
-    ::setenv("XDG_DATA_HOME", dir_.path().toStdString().c_str(), 1);
-}
-
-TempDataHome::~TempDataHome() {
-    if (hadPrevious_)
-        ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-}
-
 std::filesystem::path TempDataHome::root() const {
-    return dir_.path().toStdString();
+    return path_from_utf8(dir_.path().toStdString());
 }
 
 std::filesystem::path TempDataHome::dataFolder(const std::string& slug) const {
-    return root() / "Velmora" / "Tessaly" / slug;
+    return root() / path_from_utf8(slug);
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -7,19 +7,16 @@
 
 namespace tessaly::test {
 
-// Points the per-user data folder (XDG_DATA_HOME) at a fresh temporary folder while it lives.
+// A fresh temporary folder that tests give to the file store as the base of its data folder.
 class TempDataHome {
 public:
-    TempDataHome();
-    ~TempDataHome();
+    // The base folder to hand to AppController or FileStore::forApp.
     std::filesystem::path root() const;
     // The data folder of a store slug ("tessaly").
     std::filesystem::path dataFolder(const std::string& slug = "tessaly") const;
 
 private:
     QTemporaryDir dir_;
-    std::string previous_;
-    bool hadPrevious_ = false;
 };
 
 // Whole-file helpers for fixtures.

@@ -22,7 +22,7 @@ namespace {
 // A root view over a controller whose start-up has not run yet.
 struct Unstarted {
     explicit Unstarted(const AppDefinition& definition)
-        : controller(definition)
+        : controller(definition, home.root())
         , theme(std::make_shared<FixedSystemTheme>(false))
         , root(controller, theme) {
         set_secure_storage(std::make_shared<MemorySecureStorage>()); // no language stored

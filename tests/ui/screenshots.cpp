@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
     for (bool sample : {false, true}) {
         test::TempDataHome home;
-        AppController controller(hall_definition());
+        AppController controller(hall_definition(), home.root());
         test::run(controller.startUp());
         if (sample) test::run(controller.addSampleData());
         auto theme = std::make_shared<FixedSystemTheme>(false);

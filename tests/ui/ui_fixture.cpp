@@ -89,7 +89,7 @@ UiFixture::UiFixture(const AppDefinition& definition, QSize size, bool dark) {
     set_secure_storage(std::make_shared<MemorySecureStorage>()); // no language stored yet
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
     apply_app_locale("en");
-    controller_ = std::make_unique<AppController>(definition);
+    controller_ = std::make_unique<AppController>(definition, home_.root());
     run(controller_->startUp());
     theme_ = std::make_shared<FixedSystemTheme>(dark);
     root_ = std::make_unique<RootApp>(*controller_, theme_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/printable_document.h"
+#include "records/printable_document.h"
 
 namespace tessaly {
 

@@ -1,4 +1,4 @@
-#include "exchange/printable_document.h"
+#include "records/printable_document.h"
 
 #include "records/record.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/confirmation_document.h"
+#include "records/hall/confirmation_document.h"
 
 #include "records/hall/booking_rules.h"
 #include "records/money_formatter.h"
