@@ -1,0 +1,55 @@
+#include "ui/widgets/operation.h"
+
+#include "records/errors.h"
+#include "records/translation.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QtDebug>
+#include <exception>
+
+namespace tessaly {
+
+QString failure_sentence(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UserError& e) {
+        if (!e.detail().empty()) qWarning("%s (%s)", e.message().c_str(), e.detail().c_str());
+        return QString::fromStdString(e.message());
+    } catch (const std::exception& e) {
+        qWarning("Operation failed: %s", e.what());
+    } catch (...) {
+        qWarning("Operation failed");
+    }
+    return QString::fromStdString(translate("Something went wrong. Please try again."));
+}
+
+QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
+                                std::function<QCoro::Task<void>()> operation, OperationOptions options) {
+    QPointer<QWidget> alive(context);
+    QPointer<QWidget> button(control);
+    if (button) {
+        if (!button->isEnabled()) co_return false; // already running
+        button->setEnabled(false);
+    }
+    std::exception_ptr failure;
+    try {
+        co_await operation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (button) button->setEnabled(true);
+    if (!alive) co_return false;
+    if (!failure) co_return true;
+    QString sentence = failure_sentence(failure);
+    if (options.display == FailureDisplay::snackBar) SnackBar::show(alive, sentence);
+    if (options.onFailure) options.onFailure(sentence);
+    co_return false;
+}
+
+void start_operation(QWidget* context, QWidget* control, std::function<QCoro::Task<void>()> operation,
+                     OperationOptions options) {
+    // The task runs on by itself; run_operation catches every failure, so none is lost.
+    run_operation(context, control, std::move(operation), std::move(options));
+}
+
+} // namespace tessaly

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace tessaly {
+
+// Where the sentence of a failed operation is shown.
+enum class FailureDisplay {
+    snackBar, // for 4 seconds at the bottom of the window
+    handler,  // given to the onFailure callback only
+};
+
+struct OperationOptions {
+    FailureDisplay display = FailureDisplay::snackBar;
+    // Called with the sentence (already translated) when the operation fails and the context
+    // is still there; with FailureDisplay::snackBar it is called as well as the snack bar.
+    std::function<void(const QString&)> onFailure;
+};
+
+// The one way a screen starts an operation (a save, a delete, loading the sample, an import):
+// - the control that started it is disabled while it runs, so a second click can't start it
+//   again, and enabled again afterwards when it still exists;
+// - the operation is awaited to its end, never dropped;
+// - afterwards nothing is touched unless the context widget is still alive;
+// - a failure shows its sentence: the message of the user-facing error family as it is, any
+//   other failure as a general sentence (its text is kept for developers, never shown).
+// Gives true when the operation ended without failure and the context is still alive.
+QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
+                                std::function<QCoro::Task<void>()> operation, OperationOptions options = {});
+
+// Starts run_operation from a click and lets it run to its end on its own.
+void start_operation(QWidget* context, QWidget* control, std::function<QCoro::Task<void>()> operation,
+                     OperationOptions options = {});
+
+// The sentence for a failure caught at the edge of an operation.
+QString failure_sentence(const std::exception_ptr& failure);
+
+} // namespace tessaly
