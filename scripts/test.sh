@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${TESSALY_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+jobs=${TESSALY_JOBS:-$(nproc)}
+cmake --build "$build" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300
