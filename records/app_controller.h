@@ -57,6 +57,9 @@ public:
     QCoro::Task<void> saveDirtyTables();
     QCoro::Task<void> saveSettings(json::object settings);
     QCoro::Task<void> addSampleData();
+    // Replaces the whole store by a backup's content and rewrites every file. Refuses, with
+    // nothing changed, a text that is not this program's backup or holds an unusable counter.
+    QCoro::Task<void> restoreBackup(std::string text);
 
     bool isNewRecord(const Record& record) const;
     Record newRecord(const TableDefinition& table, const json::object& initialValues = {});

@@ -1,6 +1,8 @@
 #include "records/record_store.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tessaly {
 
@@ -167,6 +169,31 @@ std::string RecordStore::newId() {
     long long t = now_microseconds();
     long long s = idSequence++;
     return to_base36(static_cast<unsigned long long>(t)) + to_base36(static_cast<unsigned long long>(s));
+}
+
+std::optional<long long> counter_whole_part(const json::value& v) {
+    if (v.is_int64()) return v.get_int64();
+    if (v.is_uint64()) {
+        if (v.get_uint64() > std::uint64_t(std::numeric_limits<long long>::max())) return std::nullopt;
+        return static_cast<long long>(v.get_uint64());
+    }
+    if (v.is_double()) {
+        double t = std::trunc(v.get_double());
+        if (!(t >= -9.2e18 && t <= 9.2e18)) return std::nullopt;
+        return static_cast<long long>(t);
+    }
+    return std::nullopt;
+}
+
+void put_table_rows(RecordTable& records, const std::string& tableKey, json::array& rows) {
+    for (json::value& element : rows) {
+        if (!element.is_object()) continue;
+        json::object& object = element.get_object();
+        auto idIt = object.find("id");
+        std::string id = idIt == object.end() ? "null" : value_text_form(idIt->value());
+        if (idIt != object.end()) object.stable_erase(idIt); // erase() would reorder the values
+        records.put(Record{tableKey, std::move(id), std::move(object)});
+    }
 }
 
 } // namespace tessaly

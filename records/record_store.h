@@ -3,6 +3,7 @@
 #include "records/record.h"
 
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,16 @@ public:
     void setCounter(std::string_view tableKey, long long value);
     json::object countersJson() const;
 };
+
+// The whole part of a counter value (a decimal truncated toward zero), or nothing when the value
+// is not a number or its whole part is no usable record number.
+std::optional<long long> counter_whole_part(const json::value& value);
+
+// Puts the objects of a table file's (or a backup's) array into the table, in order: the id is the
+// text form of "id" ("null" when missing), the values the rest in their order; a later object with
+// the same id replaces the earlier one in its place; elements that are not objects are skipped.
+// The array's objects are moved from.
+void put_table_rows(RecordTable& records, const std::string& tableKey, json::array& rows);
 
 // Equality of stored values as the lookups use it.
 bool values_equal(const json::value* stored, const json::value& wanted);

@@ -4,6 +4,7 @@
 #include "platform/system_locales.h"
 #include "records/money_formatter.h"
 #include "records/translation.h"
+#include "records/update_check.h"
 #include "tests/support/async.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
@@ -83,6 +84,14 @@ AppDefinition venue_definition(int tiles, bool reports) {
     };
     return d;
 }
+
+namespace {
+// No window of a test asks the real download folder: port 1 of this machine refuses at once.
+const bool offlineUpdateChecks = [] {
+    set_update_source_for_tests("http://127.0.0.1:1/downloads/", nullptr);
+    return true;
+}();
+} // namespace
 
 UiFixture::UiFixture(const AppDefinition& definition, QSize size, bool dark) {
     Translations::instance().reset();
