@@ -5,6 +5,8 @@
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
 #include "records/translation.h"
+#include "ui/editor/quick_form.h"
+#include "ui/records/record_pages.h"
 #include "ui/root/root_app.h"
 
 #include <QObject>
@@ -60,8 +62,9 @@ extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
     controller->startUp(); // not awaited: the first frame is drawn while the data is read
 
     auto* root = new RootApp(*controller);
-    // The quick form behind edit_values_hook() comes with the record editor.
+    edit_values_hook() = show_quick_form_dialog;
     Translations::install();
+    install_record_page_hooks(*controller);
     QObject::connect(root, &QObject::destroyed, [] { app_controller_slot().reset(); });
     return root;
 }

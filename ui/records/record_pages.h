@@ -20,4 +20,7 @@ void open_record_detail(QWidget* from, AppController& controller, const std::str
 // saved, so a caller that edits a stored record passes a copy. Gives true when it was saved.
 QCoro::Task<bool> open_record_editor(QWidget* from, AppController& controller, Record record);
 
+// Makes the list rows of every screen open their record's detail page for this controller.
+void install_record_page_hooks(AppController& controller);
+
 } // namespace tessaly

@@ -58,8 +58,12 @@ void AppButton::paintEvent(QPaintEvent*) {
     const AppTheme& theme = theme_of(this);
     QColor fill = kind_ == Kind::main ? theme.scheme.primary : theme.scheme.secondaryContainer;
     QColor content = kind_ == Kind::main ? theme.scheme.onPrimary : theme.scheme.onSecondaryContainer;
+    if (kind_ == Kind::text) {
+        fill = Qt::transparent;
+        content = theme.scheme.primary;
+    }
     if (!isEnabled()) {
-        fill = with_opacity(theme.scheme.onSurface, 0.12);
+        if (kind_ != Kind::text) fill = with_opacity(theme.scheme.onSurface, 0.12);
         content = with_opacity(theme.scheme.onSurface, 0.38);
     }
     QPainter painter(this);

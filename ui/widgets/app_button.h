@@ -7,10 +7,10 @@ namespace tessaly {
 
 // The program's push buttons. Both kinds are at least 48 × 48 with corners of radius 10 and no
 // border line: the main kind is filled with the accent colour and has a semi-bold label, the
-// lesser kind is a soft tone of it.
+// lesser kind is a soft tone of it; the text kind has no fill, its label in the accent colour.
 class AppButton : public QAbstractButton {
 public:
-    enum class Kind { main, lesser };
+    enum class Kind { main, lesser, text };
 
     AppButton(Kind kind, const QString& iconName, const QString& label, QWidget* parent = nullptr);
     Kind kind() const { return kind_; }
