@@ -54,6 +54,7 @@ AppDialog::AppDialog(QWidget* parent)
 
 void AppDialog::setTitle(const QString& title) {
     title_->setText(title);
+    setWindowTitle(title);
     title_->setVisible(!title.isEmpty());
 }
 
