@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-wqy-microhei
   dbus-daemon gnome-keyring
+  poppler-utils
   xvfb xauth
   "$@"
 )

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// A TrueType font made available to the PDF writer: the family under which it can be asked for.
+struct PdfFont {
+    std::string family;
+    friend bool operator==(const PdfFont&, const PdfFont&) = default;
+};
+
+// The faces a document is set in: regular, bold, and the fonts that supply the characters the
+// main faces lack (Arabic script), in order.
+struct PdfFontSet {
+    PdfFont regular;
+    PdfFont bold;
+    std::vector<PdfFont> fallbacks;
+    friend bool operator==(const PdfFontSet&, const PdfFontSet&) = default;
+};
+
+// The packaged font files, below the assets folder.
+inline constexpr const char* pdfNaskhAsset = "fonts/NotoNaskhArabic-Regular.ttf";
+inline constexpr const char* pdfRegularAsset = "fonts/PublicSans-Regular.ttf";
+inline constexpr const char* pdfBoldAsset = "fonts/PublicSans-Bold.ttf";
+
+// Reads one font asset and registers it for drawing; nothing when it can't be read or isn't a font.
+QCoro::Task<std::optional<PdfFont>> load_font_asset(std::string assetPath);
+
+// The document fonts, read from the assets on first use and kept for the rest of the run.
+// Nothing when a file could not be loaded: the document is then set in the standard font and
+// the next document tries again.
+QCoro::Task<std::optional<PdfFontSet>> load_pdf_fonts();
+
+// Forgets the loaded set, so that the next document reads the assets again (tests).
+void clear_pdf_font_cache();
+
+} // namespace tessaly
