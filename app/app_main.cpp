@@ -7,6 +7,7 @@
 #include "records/translation.h"
 #include "ui/editor/quick_form.h"
 #include "ui/records/record_pages.h"
+#include "ui/reports/document_printing.h"
 #include "ui/root/root_app.h"
 
 #include <QObject>
@@ -65,6 +66,7 @@ extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
     edit_values_hook() = show_quick_form_dialog;
     Translations::install();
     install_record_page_hooks(*controller);
+    install_document_printing();
     QObject::connect(root, &QObject::destroyed, [] { app_controller_slot().reset(); });
     return root;
 }

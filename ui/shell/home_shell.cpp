@@ -3,6 +3,7 @@
 #include "records/app_controller.h"
 #include "records/translation.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/reports/reports_screen.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/navigation_drawer.h"
 #include "ui/shell/placeholder_page.h"
@@ -64,7 +65,7 @@ std::vector<ShellDestination> HomeShell::destinations() {
         out.push_back({tr_text(table.pluralLabel), icon, later_page(icon, table.pluralLabel)});
     }
     if (!definition.reports.empty())
-        out.push_back({tr_text("Reports"), "bar_chart", later_page("bar_chart", "Reports")});
+        out.push_back({tr_text("Reports"), "bar_chart", [this] { return new ReportsScreen(controller_); }});
     out.push_back({tr_text("Settings"), "settings", later_page("settings", "Settings")});
     if (selectedIndex_ >= int(out.size()) || selectedIndex_ < 0) selectedIndex_ = 0;
     return out;
