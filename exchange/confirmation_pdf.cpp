@@ -7,10 +7,10 @@ namespace tessaly {
 
 namespace {
 constexpr double unlimited = 1e9;
-constexpr double blockGap = 16;      // between the two blocks of the header and of the footer
-constexpr double lineGap = 2;        // between the lines of the header's blocks
-constexpr double labelWidth = 120;   // the label box of a detail line
-constexpr double labelGap = 8;       // the label wraps before it reaches the value
+constexpr double blockGap = 16;    // between the two blocks of the header and of the footer
+constexpr double lineGap = 2;      // between the lines of the header's blocks
+constexpr double labelWidth = 120; // the label box of a detail line
+constexpr double labelGap = 8;     // the label wraps before it reaches the value
 constexpr double cellPadAcross = 5;
 constexpr double cellPadDown = 4;
 constexpr double ruleWidth = 0.5;
@@ -38,7 +38,8 @@ const PdfTextStyle notesStyle{PdfFace::regular, 9, pdf::secondary};
 const PdfTextStyle signatureStyle{PdfFace::regular, 9, pdf::secondary};
 
 // Paragraphs stacked with a small gap, each aligned in the box; gives the height used.
-double stack(PdfBlock& block, const std::vector<PdfParagraph>& paragraphs, double x, double width, PdfAlign align) {
+double stack(PdfBlock& block, const std::vector<PdfParagraph>& paragraphs, double x, double width,
+             PdfAlign align) {
     double y = 0;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (i > 0) y += lineGap;
@@ -49,7 +50,8 @@ double stack(PdfBlock& block, const std::vector<PdfParagraph>& paragraphs, doubl
 }
 } // namespace
 
-PdfBlock ConfirmationPdf::buildHeader(const PrintableDocument& document, const DocumentBusinessDetails& business) {
+PdfBlock ConfirmationPdf::buildHeader(const PrintableDocument& document,
+                                      const DocumentBusinessDetails& business) {
     std::vector<std::pair<QString, PdfTextStyle>> right{
         {QString::fromStdString(document.title).toUpper(), titleStyle}};
     if (!document.number.empty()) right.push_back({document_text(document.number), numberStyle});
@@ -62,8 +64,8 @@ PdfBlock ConfirmationPdf::buildHeader(const PrintableDocument& document, const D
 
     std::vector<PdfParagraph> left;
     left.push_back(
-        type_.set(business.business.empty() ? std::string("Your business name") : business.business, businessStyle,
-                  leftWidth));
+        type_.set(business.business.empty() ? std::string("Your business name") : business.business,
+                  businessStyle, leftWidth));
     if (!business.address.empty()) left.push_back(type_.set(business.address, businessLineStyle, leftWidth));
     if (!business.phone.empty()) left.push_back(type_.set(business.phone, businessLineStyle, leftWidth));
     std::vector<PdfParagraph> rightLines;
@@ -71,8 +73,9 @@ PdfBlock ConfirmationPdf::buildHeader(const PrintableDocument& document, const D
         rightLines.push_back(type_.set(text, style, rightWidth));
 
     PdfBlock block;
-    double rowHeight = std::max(stack(block, left, 0, leftWidth, PdfAlign::left),
-                                stack(block, rightLines, pdf::contentWidth - rightWidth, rightWidth, PdfAlign::right));
+    double rowHeight =
+        std::max(stack(block, left, 0, leftWidth, PdfAlign::left),
+                 stack(block, rightLines, pdf::contentWidth - rightWidth, rightWidth, PdfAlign::right));
     double ruleTop = rowHeight + 10;
     block.rects.push_back({QRectF(0, ruleTop, pdf::contentWidth, 2), pdf::accent, {}, 0, 0});
     block.height = ruleTop + 2 + 14;
@@ -146,7 +149,8 @@ PdfBlocks ConfirmationPdf::buildTable(const DocumentSection& section) {
     return blocks;
 }
 
-std::vector<double> ConfirmationPdf::columnWidths(const std::vector<double>& natural, double available) const {
+std::vector<double> ConfirmationPdf::columnWidths(const std::vector<double>& natural,
+                                                  double available) const {
     std::vector<double> widths = natural;
     double total = std::accumulate(natural.begin(), natural.end(), 0.0);
     if (natural.empty()) return widths;
@@ -182,7 +186,8 @@ std::vector<double> ConfirmationPdf::columnWidths(const std::vector<double>& nat
 
 PdfBlocks ConfirmationPdf::buildTableRows(const std::vector<PdfAlign>& alignments,
                                           const std::vector<const DocumentRow*>& rows,
-                                          const PdfTextStyle& headingStyle, const std::vector<std::string>& headings) {
+                                          const PdfTextStyle& headingStyle,
+                                          const std::vector<std::string>& headings) {
     std::size_t columns = headings.size();
     for (const DocumentRow* row : rows)
         columns = std::max(columns, row->size());
@@ -214,8 +219,8 @@ PdfBlocks ConfirmationPdf::buildTableRows(const std::vector<PdfAlign>& alignment
         if (p.width > inner + 1e-3) p = type_.set(text, style, inner);
     };
     // A row: its cells centred in their height, the rule under it.
-    auto makeRow = [&](std::vector<PdfParagraph>& row, const std::vector<std::string>& texts, const PdfTextStyle& style,
-                       bool heading) {
+    auto makeRow = [&](std::vector<PdfParagraph>& row, const std::vector<std::string>& texts,
+                       const PdfTextStyle& style, bool heading) {
         auto block = std::make_shared<PdfBlock>();
         double content = 0;
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -234,7 +239,8 @@ PdfBlocks ConfirmationPdf::buildTableRows(const std::vector<PdfAlign>& alignment
         if (row.empty()) content = type_.lineHeight(style);
         block->height = content + 2 * cellPadDown;
         double baseline = (block->height - ascent - descent) / 2 + ascent;
-        if (heading) block->rects.push_back({QRectF(0, 0, pdf::contentWidth, block->height), pdf::accent, {}, 0, 0});
+        if (heading)
+            block->rects.push_back({QRectF(0, 0, pdf::contentWidth, block->height), pdf::accent, {}, 0, 0});
         for (std::size_t c = 0; c < row.size(); ++c) {
             double inner = widths[c] - 2 * cellPadAcross;
             bool known = c < alignments.size();

@@ -36,8 +36,9 @@ public:
     // A section's title and table.
     PdfBlocks buildTable(const DocumentSection& section);
     // A table across the content width: the heading row, then one block per row.
-    PdfBlocks buildTableRows(const std::vector<PdfAlign>& alignments, const std::vector<const DocumentRow*>& rows,
-                             const PdfTextStyle& headingStyle, const std::vector<std::string>& headings);
+    PdfBlocks buildTableRows(const std::vector<PdfAlign>& alignments,
+                             const std::vector<const DocumentRow*>& rows, const PdfTextStyle& headingStyle,
+                             const std::vector<std::string>& headings);
 
 private:
     std::shared_ptr<PdfBlock> totalsBox(const std::vector<DocumentLine>& totals);

@@ -28,8 +28,8 @@ DocumentLayout::DocumentLayout(const PrintableDocument& document, const Document
 void DocumentLayout::paginate(const PdfBlocks& blocks) {
     pages_.assign(1, {});
     double y = bodyTop_;
-    double pageStart = bodyTop_;           // below a repeated heading row
-    const PdfBlock* lastTable = nullptr;   // the table of the block placed last
+    double pageStart = bodyTop_;         // below a repeated heading row
+    const PdfBlock* lastTable = nullptr; // the table of the block placed last
     auto empty = [&] { return y <= pageStart + epsilon; };
     auto newPage = [&](const PdfBlock& next) {
         pages_.push_back({});
@@ -90,7 +90,8 @@ void DocumentLayout::paginate(const PdfBlocks& blocks) {
 void DocumentLayout::paintBlock(QPainter& painter, const PdfBlock& block, double top, double k) const {
     const double left = pdf::marginLeft;
     for (const PdfRect& r : block.rects) {
-        QRectF rect(r.rect.x() * k + left * k, (r.rect.y() + top) * k, r.rect.width() * k, r.rect.height() * k);
+        QRectF rect(r.rect.x() * k + left * k, (r.rect.y() + top) * k, r.rect.width() * k,
+                    r.rect.height() * k);
         painter.setPen(r.stroke.isValid() ? QPen(r.stroke, r.strokeWidth * k) : QPen(Qt::NoPen));
         painter.setBrush(r.fill.isValid() ? QBrush(r.fill) : QBrush(Qt::NoBrush));
         if (r.radius > 0)

@@ -23,7 +23,8 @@ bool has_right_to_left(const QString& text) {
 
 // Latin text on one line: measured by the font's metrics alone, without a text layout.
 bool is_plain_latin(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
 }
 
 QString without_trailing_space(QString text) {
@@ -151,7 +152,8 @@ void PdfTypesetter::setLine(const QString& line, int font, double width, PdfPara
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine l = layout.lineAt(i);
         out.lines.push_back({without_trailing_space(line.mid(l.textStart(), l.textLength())),
-                             l.naturalTextWidth() * pointsPerPixel, std::max(ascent, l.ascent() * pointsPerPixel),
+                             l.naturalTextWidth() * pointsPerPixel,
+                             std::max(ascent, l.ascent() * pointsPerPixel),
                              std::max(descent, l.descent() * pointsPerPixel)});
     }
 }

@@ -18,7 +18,8 @@ std::string write_document_pdf(const DocumentLayout& layout, const std::string& 
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(PdfTypesetter::resolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(QString::fromStdString(title));
         writer.setCreator(QStringLiteral("Tessaly"));
         QPainter painter;

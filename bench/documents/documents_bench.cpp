@@ -20,7 +20,8 @@ std::optional<PdfFontSet> fonts() {
     return set;
 }
 
-const DocumentBusinessDetails business{"Velmora Halls", "12 Canal Road, Gulberg III, Lahore", "+92 42 3571 0000",
+const DocumentBusinessDetails business{"Velmora Halls", "12 Canal Road, Gulberg III, Lahore",
+                                       "+92 42 3571 0000",
                                        "Advances are not refundable within 30 days of the event."};
 
 // What build_confirmation_document gives for a booking with two payments.
@@ -48,7 +49,8 @@ PrintableDocument confirmation() {
                       {"04 Mar 2026", "PR-0001", "Part payment", "100,000"}},
                      std::nullopt,
                      {3}}};
-    doc.totals = {{"Total", "Rs 399,500"}, {"Received", "Rs 300,000"}, {"Balance due before the event", "Rs 99,500"}};
+    doc.totals = {
+        {"Total", "Rs 399,500"}, {"Received", "Rs 300,000"}, {"Balance due before the event", "Rs 99,500"}};
     doc.notes = "Stage on the left, flowers in white and gold.";
     doc.signatureLabels = {"Customer", "Hall manager"};
     return doc;
@@ -63,8 +65,9 @@ PrintableDocument report(int n) {
     section.columns = {"Date", "Booking", "Customer", "Phone", "Total", "Received", "Balance"};
     section.rightAlignedColumns = {4, 5, 6};
     for (int i = 1; i <= n; ++i)
-        section.rows.push_back({"10 Mar 2026", "BK-" + std::to_string(1000 + i), "Customer " + std::to_string(i),
-                                "+92 300 88" + std::to_string(100000 + i), "Rs 399,600", "Rs 300,000", "Rs 99,600"});
+        section.rows.push_back({"10 Mar 2026", "BK-" + std::to_string(1000 + i),
+                                "Customer " + std::to_string(i), "+92 300 88" + std::to_string(100000 + i),
+                                "Rs 399,600", "Rs 300,000", "Rs 99,600"});
     section.totalRow = DocumentRow{"Total", "", "", "", "Rs 47,952,000", "Rs 36,000,000", "Rs 11,952,000"};
     doc.sections.push_back(section);
     return doc;
@@ -94,7 +97,13 @@ void BM_ReportPdf(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReportPdf)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReportPdf)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The measuring and paginating pass alone, without painting.
 void BM_ReportLayout(benchmark::State& state) {

@@ -166,7 +166,9 @@ PrintPreviewDialog::PrintPreviewDialog(PrintJob job, PrintDialogTexts texts, Pri
     , close_(new QPushButton(texts_.close, this)) {
     if (!choices_.savePath) {
         QString filter = texts_.pdfFiles;
-        choices_.savePath = [filter](QWidget* p, QString name) { return ask_save_path(p, std::move(name), filter); };
+        choices_.savePath = [filter](QWidget* p, QString name) {
+            return ask_save_path(p, std::move(name), filter);
+        };
     }
     if (!choices_.printer) choices_.printer = ask_printer;
     setWindowTitle(QString::fromStdString(job_.name));
@@ -249,7 +251,8 @@ QCoro::Task<void> PrintPreviewDialog::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(job_.name));
     printer.setCreator(QStringLiteral("Tessaly"));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
     bool chosen = false;
     bool printed = false;
@@ -284,7 +287,8 @@ QCoro::Task<void> PrintPreviewDialog::savePdf() {
     if (!path || path->isEmpty()) co_return;
     QSaveFile file(*path);
     bool saved = file.open(QIODevice::WriteOnly) &&
-                 file.write(job_.pdf.data(), qint64(job_.pdf.size())) == qint64(job_.pdf.size()) && file.commit();
+                 file.write(job_.pdf.data(), qint64(job_.pdf.size())) == qint64(job_.pdf.size()) &&
+                 file.commit();
     if (saved)
         accept();
     else

@@ -66,7 +66,8 @@ private:
 // save its PDF to a file, or close it.
 class PrintPreviewDialog : public QDialog {
 public:
-    PrintPreviewDialog(PrintJob job, PrintDialogTexts texts, PrintDialogChoices choices, QWidget* parent = nullptr);
+    PrintPreviewDialog(PrintJob job, PrintDialogTexts texts, PrintDialogChoices choices,
+                       QWidget* parent = nullptr);
 
     QPushButton* printButton() const { return print_; }
     QPushButton* saveButton() const { return save_; }

@@ -15,7 +15,8 @@ SystemPrintService::SystemPrintService(std::function<PrintDialogTexts()> texts, 
 QCoro::Task<void> SystemPrintService::printDocument(PrintJob job) {
     QWidget* window = QApplication::activeWindow();
     PrintDialogTexts texts = texts_ ? texts_() : PrintDialogTexts{};
-    QPointer<PrintPreviewDialog> dialog = new PrintPreviewDialog(std::move(job), std::move(texts), choices_, window);
+    QPointer<PrintPreviewDialog> dialog =
+        new PrintPreviewDialog(std::move(job), std::move(texts), choices_, window);
     dialog->open();
     co_await dialog_finished(dialog);
     if (dialog) dialog->deleteLater();

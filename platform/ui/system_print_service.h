@@ -9,7 +9,8 @@ namespace tessaly {
 // the pages and prints them through the system's print dialog or saves the PDF.
 class SystemPrintService : public PrintService {
 public:
-    explicit SystemPrintService(std::function<PrintDialogTexts()> texts = {}, PrintDialogChoices choices = {});
+    explicit SystemPrintService(std::function<PrintDialogTexts()> texts = {},
+                                PrintDialogChoices choices = {});
     QCoro::Task<void> printDocument(PrintJob job) override;
 
 private:

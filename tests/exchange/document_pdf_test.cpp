@@ -46,7 +46,8 @@ PrintableDocument long_table(int rows) {
     section.columns = {"Date", "Customer", "Guests", "Balance"};
     section.rightAlignedColumns = {2, 3};
     for (int i = 1; i <= rows; ++i)
-        section.rows.push_back({"10 Mar 2026", "Customer " + std::to_string(i), std::to_string(100 + i), "Rs 1,500"});
+        section.rows.push_back(
+            {"10 Mar 2026", "Customer " + std::to_string(i), std::to_string(100 + i), "Rs 1,500"});
     doc.sections.push_back(section);
     return doc;
 }
@@ -57,7 +58,9 @@ protected:
     std::string fullBooking(const std::string& customer = "Orbit Expo House") {
         std::string hall = h.hall("Crystal Hall", 300);
         std::string menu =
-            seed_insert_record(h.store, "menus", {{"name", "Standard"}, {"items", "Biryani, naan"}}, std::nullopt).id;
+            seed_insert_record(h.store, "menus", {{"name", "Standard"}, {"items", "Biryani, naan"}},
+                               std::nullopt)
+                .id;
         std::string b = h.booking(hall, 5,
                                   {{"customer", customer},
                                    {"phone", "+92 300 8880013"},
@@ -171,7 +174,8 @@ TEST_F(DocumentPdf, ReportDocumentHasOnlyItsTableWithTheTotalRowLast) {
     std::string text = squeezed(test::pdf_text(build_pdf(doc))).toStdString();
     EXPECT_THAT(text, HasSubstr("Your business name EVENT CALENDAR\n"));
     EXPECT_THAT(text, HasSubstr("05 Mar 2026"));
-    EXPECT_THAT(text, ::testing::ContainsRegex("Customer 3 103 Rs 1,500\\s+Total 303 Rs 4,500\\s+Page 1 of 1\\s*$"));
+    EXPECT_THAT(
+        text, ::testing::ContainsRegex("Customer 3 103 Rs 1,500\\s+Total 303 Rs 4,500\\s+Page 1 of 1\\s*$"));
 }
 
 TEST_F(DocumentPdf, TableColumnsLineUpAtTheirEdges) {
@@ -217,7 +221,8 @@ TEST_F(DocumentPdf, OpensInQtPdfWithSelectableTextOnAWhitePage) {
     int accent = 0;
     for (int y = 0; y < 150; ++y)
         for (int x = 36; x < 560; ++x)
-            if (qAbs(qRed(flat.pixel(x, y)) - 0x0B) < 40 && qAbs(qBlue(flat.pixel(x, y)) - 0x99) < 40) ++accent;
+            if (qAbs(qRed(flat.pixel(x, y)) - 0x0B) < 40 && qAbs(qBlue(flat.pixel(x, y)) - 0x99) < 40)
+                ++accent;
     EXPECT_GT(accent, 500);
 }
 

@@ -23,7 +23,8 @@ using namespace tessaly;
 
 namespace {
 
-void save(const QDir& out, const QString& name, const PrintableDocument& doc, const DocumentBusinessDetails& business) {
+void save(const QDir& out, const QString& name, const PrintableDocument& doc,
+          const DocumentBusinessDetails& business) {
     DocumentLayout layout(doc, business, test::run(load_pdf_fonts()));
     std::string pdf = write_document_pdf(layout, doc.title);
     test::write_file(std::filesystem::path(out.filePath(name + ".pdf").toStdString()), pdf);
@@ -58,27 +59,30 @@ int main(int argc, char** argv) {
     set_assets_folder(test::source_path("assets"));
     set_app_clock(std::make_shared<FixedClock>(test::hallToday));
 
-    DocumentBusinessDetails business{"Velmora Halls", "12 Canal Road, Gulberg III, Lahore", "+92 42 3571 0000",
+    DocumentBusinessDetails business{"Velmora Halls", "12 Canal Road, Gulberg III, Lahore",
+                                     "+92 42 3571 0000",
                                      "Advances are not refundable within 30 days of the event. Thank you for "
                                      "choosing Velmora Halls."};
     test::HallStore h;
     std::string hall = h.hall("Crystal Hall", 300);
-    std::string menu = seed_insert_record(h.store, "menus",
-                                          {{"name", "Royal"}, {"items", "Chicken biryani, mutton korma, naan, kheer"}},
-                                          std::nullopt)
-                           .id;
-    std::string b = h.booking(hall, 5,
-                              {{"customer", "\u0645\u062D\u0645\u062F \u0639\u0644\u06CC \u062E\u0627\u0646"},
-                               {"phone", "+92 300 8880013"},
-                               {"event", "Walima"},
-                               {"slot", "Dinner"},
-                               {"guests", 250},
-                               {"menu", menu},
-                               {"rate", 1200},
-                               {"hallcharge", 60000},
-                               {"extras", 40000},
-                               {"discount", 500},
-                               {"notes", "Stage on the left, flowers in white and gold. Sound system from 7 pm."}});
+    std::string menu =
+        seed_insert_record(h.store, "menus",
+                           {{"name", "Royal"}, {"items", "Chicken biryani, mutton korma, naan, kheer"}},
+                           std::nullopt)
+            .id;
+    std::string b =
+        h.booking(hall, 5,
+                  {{"customer", "\u0645\u062D\u0645\u062F \u0639\u0644\u06CC \u062E\u0627\u0646"},
+                   {"phone", "+92 300 8880013"},
+                   {"event", "Walima"},
+                   {"slot", "Dinner"},
+                   {"guests", 250},
+                   {"menu", menu},
+                   {"rate", 1200},
+                   {"hallcharge", 60000},
+                   {"extras", 40000},
+                   {"discount", 500},
+                   {"notes", "Stage on the left, flowers in white and gold. Sound system from 7 pm."}});
     h.payment(b, 100000, -1, {{"kind", "Part payment"}});
     h.payment(b, 200000, -10);
     save(out, "confirmation", build_confirmation_document(h.get("bookings", b), h.store), business);
@@ -98,5 +102,23 @@ int main(int argc, char** argv) {
     section.totalRow = DocumentRow{"Total", "", "", "", "Rs 47,952,000", "Rs 36,000,000", "Rs 11,952,000"};
     report.sections.push_back(section);
     save(out, "report", report, {});
+
+    // A body that runs on: long notes, and a table row taller than a page.
+    PrintableDocument flowing;
+    flowing.title = "Booking confirmation";
+    flowing.number = "BK-0002";
+    flowing.details = {{"Customer", "Sana Malik \u00B7 0300 1234567"}};
+    DocumentSection items;
+    items.columns = {"Item", "Amount"};
+    items.rightAlignedColumns = {1};
+    std::string tall;
+    for (int i = 1; i <= 70; ++i)
+        tall += "Decor part " + std::to_string(i) + "\n";
+    items.rows = {{"Food: 100 guests \u00D7 1,500", "150,000"}, {tall, "40,000"}, {"Discount", "-500"}};
+    flowing.sections.push_back(items);
+    for (int i = 1; i <= 60; ++i)
+        flowing.notes += "Note line " + std::to_string(i) + ": the stage faces the garden doors.\n";
+    flowing.signatureLabels = {"Customer", "Hall manager"};
+    save(out, "flowing", flowing, business);
     return 0;
 }

@@ -20,7 +20,8 @@ ToolResult run_pdf_tool(const QString& tool, QStringList arguments, const std::s
     QTemporaryDir dir;
     QString path = dir.filePath("document.pdf");
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), qint64(pdf.size())) != qint64(pdf.size())) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(pdf.data(), qint64(pdf.size())) != qint64(pdf.size())) {
         ADD_FAILURE() << "could not write " << path.toStdString();
         return result;
     }
@@ -44,7 +45,8 @@ QString pdf_text(const std::string& pdf, int first, int last) {
     QStringList args{"-layout", "-enc", "UTF-8"};
     if (first > 0) args << "-f" << QString::number(first);
     if (last > 0) args << "-l" << QString::number(last);
-    args << "{pdf}" << "-";
+    args << "{pdf}"
+         << "-";
     return run_pdf_tool("pdftotext", args, pdf).out.normalized(QString::NormalizationForm_KC);
 }
 

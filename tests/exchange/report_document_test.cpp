@@ -27,7 +27,8 @@ AppDefinition ledger_definition() {
 ReportResult calendar() {
     ReportResult r;
     r.header = {"Date", "Slot", "Guests", "Balance"};
-    r.rows = {{march5, std::string("Lunch"), 250.0, 1500.0}, {Date{year{2026}, April, day{1}}, std::string("Dinner")},
+    r.rows = {{march5, std::string("Lunch"), 250.0, 1500.0},
+              {Date{year{2026}, April, day{1}}, std::string("Dinner")},
               {std::monostate{}, std::string("Full day"), 12.5, -20.0}};
     r.totalRow = CellRow{std::string("Total"), 3.0, 262.5, 1480.0};
     r.moneyColumns = {3};
@@ -41,7 +42,8 @@ protected:
         test::run(controller.startUp());
         controller.store().settings = {{"currency", "$"}};
         Translations::instance().translationTable = {
-            {"Lunch", "\u063A\u062F\u0627\u0621"}, {"Total", "\u0627\u0644\u0625\u062C\u0645\u0627\u0644\u064A"},
+            {"Lunch", "\u063A\u062F\u0627\u0621"},
+            {"Total", "\u0627\u0644\u0625\u062C\u0645\u0627\u0644\u064A"},
             {"Date", "\u0627\u0644\u062A\u0627\u0631\u064A\u062E"}};
         Translations::install();
     }
@@ -58,9 +60,10 @@ TEST_F(ReportDocument, SectionHasEnglishHeadingsAndTheCellsAsTheScreenShowsThem)
     DocumentSection section = report_document_section(controller, calendar());
     EXPECT_FALSE(section.title);
     EXPECT_EQ(section.columns, (std::vector<std::string>{"Date", "Slot", "Guests", "Balance"}));
-    EXPECT_EQ(section.rows, (std::vector<DocumentRow>{{"05 Mar 2026", "\u063A\u062F\u0627\u0621", "250", "$ 1,500"},
-                                                      {"01 Apr 2026", "Dinner", "", ""},
-                                                      {"", "Full day", "12.50", "$ -20"}}));
+    EXPECT_EQ(section.rows,
+              (std::vector<DocumentRow>{{"05 Mar 2026", "\u063A\u062F\u0627\u0621", "250", "$ 1,500"},
+                                        {"01 Apr 2026", "Dinner", "", ""},
+                                        {"", "Full day", "12.50", "$ -20"}}));
     ASSERT_TRUE(section.totalRow);
     EXPECT_EQ(*section.totalRow,
               (DocumentRow{"\u0627\u0644\u0625\u062C\u0645\u0627\u0644\u064A", "3", "262.50", "$ 1,480"}));
@@ -92,7 +95,8 @@ TEST_F(ReportDocument, DocumentIsTheReportsTitleTodayAndOneTable) {
     EXPECT_TRUE(doc.sections[0].rows.empty());
     // No body row holds a number, so nothing is right-aligned, whatever the total row holds.
     EXPECT_TRUE(doc.sections[0].rightAlignedColumns.empty());
-    EXPECT_EQ(doc.sections[0].totalRow, (DocumentRow{"\u0627\u0644\u0625\u062C\u0645\u0627\u0644\u064A", "0"}));
+    EXPECT_EQ(doc.sections[0].totalRow,
+              (DocumentRow{"\u0627\u0644\u0625\u062C\u0645\u0627\u0644\u064A", "0"}));
 }
 
 } // namespace

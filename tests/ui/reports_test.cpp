@@ -109,8 +109,8 @@ TEST_F(Reports, ListShowsTheReportsInOrderTranslatedAndOpensEach) {
         titles.push_back(row->title());
         descriptions.push_back(row->description());
     }
-    EXPECT_EQ(titles, (std::vector<QString>{"\u062A\u0642\u0648\u064A\u0645", "\u0645\u0628\u0627\u0644\u063A",
-                                            "Profit per event"}));
+    EXPECT_EQ(titles, (std::vector<QString>{"\u062A\u0642\u0648\u064A\u0645",
+                                            "\u0645\u0628\u0627\u0644\u063A", "Profit per event"}));
     EXPECT_EQ(descriptions[1], "Bookings with money still to receive, nearest event first.");
 
     // A tap opens the report above the frame; the back control brings the list back.
@@ -232,7 +232,8 @@ TEST_F(Reports, CsvExportIsOfferedOnceInstalledAndGetsTheResultOnScreen) {
         EXPECT_EQ(page->exportButton(), nullptr);
     }
     std::vector<std::pair<std::string, ReportResult>> exported;
-    export_report_csv_hook() = [&](QWidget*, const ReportDefinition& r, ReportResult result) -> QCoro::Task<void> {
+    export_report_csv_hook() = [&](QWidget*, const ReportDefinition& r,
+                                   ReportResult result) -> QCoro::Task<void> {
         exported.push_back({r.title, std::move(result)});
         co_return;
     };

@@ -1,5 +1,6 @@
 // Saves the program's screens as PNG files for looking at: the dashboard, empty and with the
-// sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and in Arabic.
+// sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and in Arabic, and the
+// reports with a report's page.
 //   ui_screenshots <output folder>
 // Runs offscreen over a fresh data folder with the clock on a fixed day.
 
@@ -7,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
 #include "platform/system_locales.h"
+#include "platform/ui/system_print_service.h"
 #include "platform/ui/system_theme.h"
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
@@ -14,12 +16,15 @@
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/reports/report_page.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
+#include "ui/shell/page_stack.h"
+#include "ui/shell/page_stack_page.h"
 #include "ui/widgets/app_button.h"
 
 #include <QApplication>
@@ -106,6 +111,48 @@ int main(int argc, char** argv) {
             test::settle();
             menu->grab().save(out.filePath("language-menu-en-light.png"));
             menu->hide();
+
+            // The reports and a report's page.
+            for (const char* language : {"en", "ar"}) {
+                test::run(set_ui_language(language));
+                for (bool dark : {false, true}) {
+                    if (std::string(language) == "ar" && dark) continue;
+                    theme->setDark(dark);
+                    const QString look = QString("%1-%2").arg(language, dark ? "dark" : "light");
+                    root.shell()->select(int(controller.definition().tables.size()) + 1);
+                    shoot(root, {1280, 720}, out.filePath("reports-sample-" + look + "-1280x720.png"));
+                    for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+                        open_report_page(root.shell(), controller, controller.definition().reports[1]);
+                        shoot(root, size,
+                              out.filePath(QString("report-page-sample-%1-%2x%3.png")
+                                               .arg(look)
+                                               .arg(size.width())
+                                               .arg(size.height())));
+                        PageStack::find(&root)->top()->finish(false);
+                        test::settle();
+                    }
+                }
+            }
+            test::run(set_ui_language("en"));
+            theme->setDark(false);
+
+            // The print preview of a report.
+            set_print_service(std::make_shared<SystemPrintService>());
+            root.resize(1280, 900);
+            open_report_page(root.shell(), controller, controller.definition().reports[1]);
+            test::settle();
+            auto* page = dynamic_cast<ReportPage*>(PageStack::find(&root)->top());
+            page->printButton()->click();
+            QTest::qWait(100);
+            test::settle();
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                preview->grab().save(out.filePath("print-preview-sample-en-light.png"));
+                preview->close();
+            }
+            test::settle();
+            page->finish(false);
+            test::settle();
+            root.shell()->select(0);
         }
     }
     return 0;

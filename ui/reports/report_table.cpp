@@ -12,8 +12,10 @@
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -107,7 +109,8 @@ std::vector<int> ReportGrid::columnWidths() const {
         // Room to spare goes to the columns in proportion to their width.
         int given = 0;
         for (std::size_t c = 0; c < widths.size(); ++c) {
-            int add = c + 1 == widths.size() ? extra - given : int(std::floor(double(extra) * natural_[c] / total));
+            int add =
+                c + 1 == widths.size() ? extra - given : int(std::floor(double(extra) * natural_[c] / total));
             widths[c] += add;
             given += add;
         }
@@ -132,6 +135,15 @@ void ReportGrid::changeEvent(QEvent* event) {
 void ReportGrid::paintEvent(QPaintEvent* event) {
     const AppTheme& theme = theme_of(this);
     QPainter painter(this);
+    // The card's rounded corners stay round over the heading row.
+    if (QWidget* card = clipTo_.data()) {
+        QPainterPath outline;
+        outline.addRoundedRect(
+            QRectF(mapFrom(card, QPoint(0, 0)), QSizeF(card->size())).adjusted(1, 1, -1, -1), cardRadius - 1,
+            cardRadius - 1);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(outline);
+    }
     std::vector<QRect> columns;
     for (int c = 0; c < int(data_.headings.size()); ++c)
         columns.push_back(columnRect(c));
@@ -146,13 +158,21 @@ void ReportGrid::paintEvent(QPaintEvent* event) {
         bool heading = r == 0;
         bool total = data_.hasTotalRow && r == rows - 1;
         const std::vector<QString>& texts = heading ? data_.headings : data_.rows[std::size_t(r - 1)];
-        if (heading) painter.fillRect(QRect(0, top, width(), rowHeight_), with_opacity(theme.scheme.primary, 0.08));
+        if (heading)
+            painter.fillRect(QRect(0, top, width(), rowHeight_), with_opacity(theme.scheme.primary, 0.08));
         painter.setFont(heading || total ? bold : normal);
         painter.setPen(theme.scheme.onSurface);
         for (std::size_t c = 0; c < columns.size() && c < texts.size(); ++c) {
             QRect cell(columns[c].left() + padAcross, top, columns[c].width() - 2 * padAcross, rowHeight_);
-            Qt::Alignment align = (data_.numeric[c] ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter;
-            painter.drawText(cell, int(align) | Qt::TextSingleLine | Qt::TextDontClip, texts[c]);
+            Qt::Alignment align = QStyle::visualAlignment(
+                layoutDirection(), data_.numeric[c] ? Qt::AlignTrailing : Qt::AlignLeading);
+            // Each cell in its own direction, so that a date or a phone number keeps its order
+            // in right-to-left languages and an Arabic name its own in left-to-right ones.
+            int direction = texts[c].isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+            painter.drawText(cell,
+                             int(align | Qt::AlignAbsolute | Qt::AlignVCenter) | direction |
+                                 Qt::TextSingleLine | Qt::TextDontClip,
+                             texts[c]);
         }
         if (r < rows - 1) painter.fillRect(QRect(0, top + rowHeight_ - 1, width(), 1), divider);
     }
@@ -181,6 +201,8 @@ ReportTable::ReportTable(const AppController& controller, const ReportResult& re
     grid_ = new ReportGrid(gridData(controller, result));
     grid_->setMinimumWidth(grid_->naturalWidth());
     scroll_->setWidget(grid_);
+    grid_->setAutoFillBackground(false); // the card's surface shows through
+    grid_->clipTo(card);
     inside->addWidget(scroll_);
     layout->addWidget(card);
     fitHeight();
@@ -189,7 +211,8 @@ ReportTable::ReportTable(const AppController& controller, const ReportResult& re
 void ReportTable::fitHeight() {
     if (!scroll_) return;
     // The whole table shows, and the page scrolls it up and down; only sideways does it scroll itself.
-    bool sideways = grid_->naturalWidth() > scroll_->viewport()->width() && grid_->naturalWidth() > width() - 2;
+    bool sideways =
+        grid_->naturalWidth() > scroll_->viewport()->width() && grid_->naturalWidth() > width() - 2;
     int bar = sideways ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
     scroll_->setFixedHeight(grid_->height() + bar);
 }

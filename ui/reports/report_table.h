@@ -3,6 +3,7 @@
 #include "records/definition.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     int rowHeight() const { return rowHeight_; }
     // Where a column lies at the current width, mirrored in right-to-left layouts.
     QRect columnRect(int column) const;
+    // Keeps what it paints inside that widget's rounded corners (the card around it).
+    void clipTo(QWidget* card) { clipTo_ = card; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -51,6 +54,7 @@ private:
     ReportGridData data_;
     std::vector<int> natural_;
     int rowHeight_ = 44;
+    QPointer<QWidget> clipTo_;
 };
 
 // A report's result: "Nothing to show yet." when it has no rows, else its table in a card that

@@ -58,8 +58,10 @@ RowLayout lay_out(const ReportListRow& row, int width) {
     qreal textLeft = padAcross + markSize + markGap;
     qreal textWidth = std::max<qreal>(1, width - textLeft - chevronGap - chevronSize - padAcross);
     WrappedText title(row.title(), title_font(&row), textWidth, 2, Qt::AlignLeading, direction);
-    WrappedText description(row.description(), description_font(&row), textWidth, 3, Qt::AlignLeading, direction);
-    qreal text = title.size().height() + (row.description().isEmpty() ? 0 : titleGap + description.size().height());
+    WrappedText description(row.description(), description_font(&row), textWidth, 3, Qt::AlignLeading,
+                            direction);
+    qreal text =
+        title.size().height() + (row.description().isEmpty() ? 0 : titleGap + description.size().height());
     int height = int(std::ceil(std::max<qreal>(markSize, text))) + 2 * padDown;
     return {textLeft, textWidth, std::move(title), std::move(description), (height - text) / 2, height};
 }
@@ -126,7 +128,8 @@ void ReportListRow::paintEvent(QPaintEvent*) {
         l.description.draw(painter, QPointF(textX, l.textTop + l.title.size().height() + titleGap));
     }
     QRectF chevron = mirrored(
-        QRectF(w - padAcross - chevronSize, (l.height - chevronSize) / 2.0, chevronSize, chevronSize), w, rtl);
+        QRectF(w - padAcross - chevronSize, (l.height - chevronSize) / 2.0, chevronSize, chevronSize), w,
+        rtl);
     paint_icon(painter, chevron, "chevron_right", theme.scheme.onSurfaceVariant, rtl);
     paint_focus_ring(painter, this, card.adjusted(1, 1, -1, -1), cardRadius - 1);
 }
@@ -178,8 +181,9 @@ void ReportsScreen::rebuild() {
     const std::vector<ReportDefinition>& reports = controller_.definition().reports;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const ReportDefinition* report = &reports[i];
-        auto* row = new ReportListRow(qs(translate(report->title)), qs(translate(report->description)),
-                                      [this, report] { open_report_page(this, controller_, *report); }, content);
+        auto* row = new ReportListRow(
+            qs(translate(report->title)), qs(translate(report->description)),
+            [this, report] { open_report_page(this, controller_, *report); }, content);
         row->setObjectName(QString("report-%1").arg(i));
         rows_.push_back(row);
         layout->addWidget(row);
