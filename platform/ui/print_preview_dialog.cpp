@@ -53,7 +53,6 @@ private:
 
 QCoro::Task<std::optional<QString>> ask_save_path(QWidget* parent, QString suggestedName, QString filter) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
