@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace tessaly {
 
@@ -63,11 +64,20 @@ AppController::AppController(const AppDefinition& definition, std::filesystem::p
 AppController::~AppController() = default;
 
 QCoro::Task<void> AppController::startUp() {
+    // Only the user-facing family speaks to the user; any other text is a developer's.
+    std::optional<std::string> failure;
     try {
         co_await loadAll();
-    } catch (const std::exception& e) {
-        const auto* userError = dynamic_cast<const UserError*>(&e);
-        startUpError_ = userError ? userError->message() : std::string(e.what());
+    } catch (const UserError& e) {
+        failure = e.message();
+    } catch (...) {
+        failure = std::string();
+    }
+    if (failure) {
+        startUpError_ = !failure->empty()
+                            ? *failure
+                            : translate("{name} could not read its data. Please start it again.",
+                                        {{"name", json::string(definition_.title)}});
         notifyListeners({DataChange::Kind::Loaded});
         co_return;
     }
@@ -183,11 +193,153 @@ QCoro::Task<void> AppController::saveSettings(json::object settings) {
     co_await saveDirtyTables();
 }
 
+namespace {
+// What one run of the sample added to the store, so that a failed save can take it out again.
+struct SampleAdded {
+    std::vector<std::pair<std::string, std::vector<std::string>>> ids; // table key → new record ids
+    // Counter name → (value before, value drawn); "before" is empty when there was no counter.
+    std::vector<std::pair<std::string, std::pair<std::optional<long long>, long long>>> counters;
+    bool inserted(const std::string& table) const {
+        for (const auto& [key, list] : ids)
+            if (key == table) return !list.empty();
+        return false;
+    }
+};
+
+std::optional<long long> counter_of(const RecordStore& store, const std::string& name) {
+    for (const auto& [key, value] : store.counters)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+// The ids of every table and the counters, as they are before the sample goes in.
+struct StoreContents {
+    std::vector<std::pair<std::string, std::unordered_set<std::string>>> ids;
+    std::vector<std::pair<std::string, long long>> counters;
+};
+
+StoreContents contents_of(const RecordStore& store) {
+    StoreContents contents;
+    for (const auto& [key, table] : store.tables) {
+        std::unordered_set<std::string> ids;
+        for (const Record& r : table)
+            ids.insert(r.id);
+        contents.ids.emplace_back(key, std::move(ids));
+    }
+    contents.counters = store.counters;
+    return contents;
+}
+
+SampleAdded sample_added(const StoreContents& before, const RecordStore& after) {
+    SampleAdded added;
+    for (const auto& [key, table] : after.tables) {
+        const std::unordered_set<std::string>* old = nullptr;
+        for (const auto& [k, ids] : before.ids)
+            if (k == key) old = &ids;
+        std::vector<std::string> fresh;
+        for (const Record& r : table)
+            if (!old || !old->contains(r.id)) fresh.push_back(r.id);
+        if (!fresh.empty()) added.ids.emplace_back(key, std::move(fresh));
+    }
+    for (const auto& [key, value] : after.counters) {
+        std::optional<long long> old;
+        for (const auto& [k, v] : before.counters)
+            if (k == key) old = v;
+        if (old != value) added.counters.push_back({key, {old, value}});
+    }
+    return added;
+}
+
+// Takes the sample's records and the numbers it drew back out of the store, leaving alone
+// whatever changed them since.
+void take_out(RecordStore& store, const SampleAdded& added) {
+    for (const auto& [key, ids] : added.ids) {
+        RecordTable& table = store.tableRecords(key);
+        for (const std::string& id : ids)
+            table.remove(id);
+    }
+    for (const auto& [key, values] : added.counters) {
+        const auto& [before, drawn] = values;
+        if (counter_of(store, key) != drawn) continue;
+        if (before)
+            store.setCounter(key, *before);
+        else
+            std::erase_if(store.counters, [&key](const auto& c) { return c.first == key; });
+    }
+}
+
+// Removes a document's file: a missing file reads as empty, and removing needs no room on a
+// full disk, where writing even "[]" may fail.
+QCoro::Task<bool> remove_document(FileStore& files, std::string name) {
+    try {
+        std::filesystem::path path = co_await files.pathOf(name);
+        std::function<std::string()> job = [path] {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            return ec ? ec.message() : std::string();
+        };
+        std::string error = co_await files.runOnWorker(std::move(job));
+        co_return error.empty();
+    } catch (...) {
+        co_return false;
+    }
+}
+} // namespace
+
 QCoro::Task<void> AppController::addSampleData() {
-    if (definition_.loadSampleData) definition_.loadSampleData(store_);
+    // The sample goes in without a wait, so nothing else changes the store in between.
+    const SampleAdded added = [this] {
+        StoreContents before = contents_of(store_);
+        if (definition_.loadSampleData) definition_.loadSampleData(store_);
+        return sample_added(before, store_);
+    }();
+
+    // Numbers drawn are written before the records that carry them: a save cut short then leaves
+    // gaps in the numbering, never a number given twice.
+    OrderedNameSet order;
+    if (store_.dirtyTables.contains(RecordStore::countersName)) order.insert(RecordStore::countersName);
+    for (const std::string& name : store_.dirtyTables)
+        order.insert(name);
     for (const TableDefinition& table : definition_.tables)
-        store_.dirtyTables.insert(table.key);
-    co_await saveDirtyTables();
+        order.insert(table.key);
+    store_.dirtyTables = order;
+    const std::vector<std::string> writing = order.names();
+
+    std::exception_ptr failure;
+    try {
+        co_await saveDirtyTables();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+
+    // A half-written sample would stay on disk and, after a restart, show a dashboard with halls
+    // but no bookings and no way to try the sample again. Take it back out of memory and undo
+    // the files already written, so that memory and disk hold what they held before.
+    take_out(store_, added);
+    bool rewrite = false;
+    for (const std::string& name : writing) {
+        if (store_.dirtyTables.contains(name)) continue; // not written: still holds the old content
+        bool counters = name == RecordStore::countersName;
+        if (counters ? added.counters.empty() : !added.inserted(name)) continue;
+        bool empty = counters ? store_.counters.empty() : store_.tableRecords(name).empty();
+        std::string document = counters ? "counters.json" : name + ".json";
+        if (empty && co_await remove_document(fileStore_, document)) continue;
+        store_.dirtyTables.insert(name);
+        rewrite = true;
+    }
+    bool notified = false;
+    if (rewrite) {
+        try {
+            co_await saveDirtyTables();
+            notified = true;
+        } catch (...) {
+            // They stay marked: the next save writes them.
+        }
+    }
+    // Screens that redrew meanwhile may show sample records that are gone now.
+    if (!notified) notifyListeners({DataChange::Kind::Other});
+    std::rethrow_exception(failure);
 }
 
 bool AppController::isNewRecord(const Record& record) const {
