@@ -6,6 +6,11 @@
 #include "records/app_controller.h"
 #include "records/text_utils.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <coroutine>
+#include <utility>
+
 namespace tessaly {
 
 TranslateHook& translate_hook() {
@@ -95,6 +100,7 @@ void Translations::reset() {
     currentLanguage.set("en");
     languageMenuEnabled = false;
     secureStore.reset();
+    preferenceWait = defaultPreferenceWait;
     translate_hook() = substitute_placeholders;
 }
 
@@ -163,12 +169,69 @@ QCoro::Task<void> choose_language(AppController& controller, std::string code) {
     controller.notifyListeners({DataChange::Kind::Language});
 }
 
+namespace {
+// A read of the secure storage that start-up waits for only so long. A keyring that asks to be
+// unlocked keeps its read open for as long as its prompt stays up, which may be minutes; the
+// answer that comes after the wait is dropped.
+struct BoundedRead {
+    std::optional<std::string> value;
+    bool finished = false;
+    std::coroutine_handle<> waiting;
+    QTimer timer;
+
+    void finish() {
+        if (finished) return;
+        finished = true;
+        timer.stop();
+        // Resumed from the event loop, never from inside the read or the timer's signal.
+        if (std::coroutine_handle<> h = std::exchange(waiting, {}))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+// Holds a plain pointer: g++ 12 destroys a temporary of a co_await expression twice, so the
+// awaitable must have nothing to destroy.
+struct BoundedReadDone {
+    BoundedRead* read;
+    bool await_ready() const noexcept { return read->finished; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { read->waiting = h; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> read_into(std::shared_ptr<SecureStorage> storage, std::string key,
+                            std::shared_ptr<BoundedRead> read) {
+    std::optional<std::string> value;
+    try {
+        value = co_await storage->read(std::move(key));
+    } catch (...) {
+        // A failed read counts as nothing stored.
+    }
+    if (read->finished) co_return; // too late: start-up went on without it
+    read->value = std::move(value);
+    read->finish();
+}
+
+QCoro::Task<std::optional<std::string>> read_within(std::shared_ptr<SecureStorage> storage, std::string key,
+                                                    std::chrono::milliseconds wait) {
+    auto read = std::make_shared<BoundedRead>();
+    read->timer.setSingleShot(true);
+    QObject::connect(&read->timer, &QTimer::timeout, [raw = read.get()] { raw->finish(); });
+    read->timer.start(wait);
+    // The read runs on by itself; it holds the shared state for as long as it takes.
+    read_into(std::move(storage), std::move(key), read);
+    co_await BoundedReadDone{read.get()};
+    co_return std::optional<std::string>(read->value);
+}
+} // namespace
+
 QCoro::Task<void> load_language_preference() {
     Translations::install();
     auto& t = Translations::instance();
     t.languageMenuEnabled = true;
     t.secureStore = secure_storage();
-    std::optional<std::string> stored = co_await secure_storage_read_or_null(languageStorageKey);
+    std::optional<std::string> stored =
+        co_await read_within(t.secureStore, languageStorageKey, t.preferenceWait);
     std::string code = stored ? *stored : default_language_from_locale();
     co_await load_translations(code);
 }

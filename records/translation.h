@@ -4,6 +4,7 @@
 #include "records/listeners.h"
 
 #include <QCoroTask>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ public:
     bool languageMenuEnabled = false;
     // Created by the start-up's language step; used to store a later choice.
     std::shared_ptr<SecureStorage> secureStore;
+    // How long start-up waits for the stored choice before the system's locales decide, as
+    // they do when the read fails (a locked keyring's read lasts as long as its prompt).
+    static constexpr std::chrono::milliseconds defaultPreferenceWait{3000};
+    std::chrono::milliseconds preferenceWait = defaultPreferenceWait;
 
     // Table lookup with the number fallback, then placeholder filling.
     std::string translate(const std::string& text, const TranslateArgs& args) const;

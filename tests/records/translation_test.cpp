@@ -1,11 +1,16 @@
 #include "platform/assets.h"
 #include "platform/secure_storage.h"
 #include "platform/system_locales.h"
+#include "records/app_controller.h"
 #include "records/translation.h"
+#include "tests/records/test_definition.h"
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <coroutine>
 #include <gtest/gtest.h>
 
 namespace tessaly {
@@ -140,6 +145,90 @@ TEST_F(TranslationTest, TranslateAllIsLazy) {
     test::run(load_translations("de"));
     EXPECT_EQ(texts[0], "Hallo");
     EXPECT_EQ(texts.toVector(), (std::vector<std::string>{"Hallo", "Other"}));
+}
+
+// A secure storage whose reads stay open until the test answers them, as a locked keyring's do
+// while its unlock prompt is up.
+class SilentSecureStorage : public SecureStorage {
+public:
+    struct Pending {
+        SilentSecureStorage* storage;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { storage->waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<std::optional<std::string>> read(std::string) override {
+        co_await Pending{this};
+        co_return std::optional<std::string>(answer);
+    }
+    QCoro::Task<void> write(std::string, std::string) override { co_return; }
+    // The prompt is answered at last.
+    void answerAll(std::optional<std::string> value) {
+        answer = std::move(value);
+        for (std::coroutine_handle<> h : std::exchange(waiting, {}))
+            h.resume();
+    }
+    std::vector<std::coroutine_handle<>> waiting;
+    std::optional<std::string> answer;
+};
+
+// Lets the event loop run until the condition holds or the time is up (a safety bound on a
+// test that would otherwise hang, not a measurement).
+template <typename F> bool wait_until(F condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+QCoro::Task<void> noting_the_end(QCoro::Task<void> task, bool* ended) {
+    co_await std::move(task);
+    *ended = true;
+}
+
+TEST_F(TranslationTest, AStoredChoiceThatDoesNotComeInTimeLeavesItToTheLocale) {
+    auto silent = std::make_shared<SilentSecureStorage>();
+    set_secure_storage(silent);
+    set_system_preferred_locales(std::vector<std::string>{"de-DE"});
+    Translations::instance().preferenceWait = std::chrono::milliseconds(50);
+    bool ended = false;
+    auto first = noting_the_end(load_language_preference(), &ended);
+    ASSERT_TRUE(wait_until([&] { return ended; }, 5000));
+    EXPECT_EQ(silent->waiting.size(), 1u); // the read is still open
+    EXPECT_EQ(Translations::instance().currentLanguage.value(), "de");
+    EXPECT_EQ(translate("Hello"), "Hallo");
+    EXPECT_TRUE(Translations::instance().languageMenuEnabled);
+
+    // The answer that comes later changes nothing.
+    silent->answerAll("fr");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Translations::instance().currentLanguage.value(), "de");
+
+    // One that comes within the wait is taken.
+    Translations::instance().preferenceWait = std::chrono::seconds(30);
+    ended = false;
+    auto second = noting_the_end(load_language_preference(), &ended);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    silent->answerAll("ja");
+    ASSERT_TRUE(wait_until([&] { return ended; }, 5000));
+    EXPECT_EQ(Translations::instance().currentLanguage.value(), "ja");
+}
+
+TEST_F(TranslationTest, ALockedKeyringDoesNotHoldStartUp) {
+    auto silent = std::make_shared<SilentSecureStorage>();
+    set_secure_storage(silent);
+    set_system_preferred_locales(std::vector<std::string>{"de-DE"});
+    Translations::instance().preferenceWait = std::chrono::milliseconds(50);
+    test::TempDataHome home;
+    AppController controller(test::shop_definition(), home.root());
+    bool ended = false;
+    auto starting = noting_the_end(controller.startUp(), &ended);
+    ASSERT_TRUE(wait_until([&] { return ended; }, 5000));
+    EXPECT_TRUE(controller.loaded());
+    EXPECT_EQ(Translations::instance().currentLanguage.value(), "de");
+    silent->answerAll(std::nullopt);
 }
 
 } // namespace
