@@ -1,4 +1,6 @@
+#include "records/hall/hall_definition.h"
 #include "records/translation.h"
+#include "tests/records/fault_ops.h"
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/dashboard_section.h"
@@ -9,6 +11,7 @@
 #include "ui/root/root_app.h"
 #include "ui/shell/home_shell.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/text_view.h"
 
 #include <QTest>
@@ -67,6 +70,58 @@ TEST(HomeScreen, StartingButtons) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard(ui) && !dashboard(ui)->welcome(); }, 5000));
     EXPECT_EQ(ui.controller().store().findTable("rooms")->size(), 1u);
     EXPECT_TRUE(ui.controller().store().dirtyTables.empty()); // saved
+}
+
+std::size_t count_named(const AppController& c, const char* table, const char* field, const char* value) {
+    std::size_t n = 0;
+    if (const RecordTable* records = c.store().findTable(table))
+        for (const Record& r : *records)
+            n += r.textValue(field) == value;
+    return n;
+}
+
+TEST(HomeScreen, TryWithSampleDataAddsOneCopyHoweverOftenItIsPressed) {
+    UiFixture ui(hall_definition());
+    AppButton* sample = button_labelled(dashboard(ui), "Try with sample data");
+    ASSERT_NE(sample, nullptr);
+    QTest::mouseClick(sample, Qt::LeftButton);
+    // The save is still being written: a double click, Enter and Space change nothing.
+    EXPECT_FALSE(sample->isEnabled());
+    QTest::mouseClick(sample, Qt::LeftButton);
+    QTest::keyClick(sample, Qt::Key_Return);
+    QTest::keyClick(sample, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard(ui) && !dashboard(ui)->welcome(); }, 5000));
+    settle();
+    EXPECT_EQ(ui.controller().store().findTable("bookings")->size(), 6u);
+    EXPECT_EQ(count_named(ui.controller(), "halls", "name", "Royal Marquee"), 1u);
+    EXPECT_TRUE(ui.controller().store().dirtyTables.empty());
+    EXPECT_EQ(SnackBar::current(&ui.root()), nullptr);
+}
+
+TEST(HomeScreen, AFailedSampleSaveSaysSoAndOffersTheSampleAgain) {
+    UiFixture ui(hall_definition());
+    auto disk = std::make_shared<FaultOps>();
+    disk->failAfterBytes = 0; // the disk is full
+    ui.controller().fileStore().ops = disk;
+    AppButton* sample = button_labelled(dashboard(ui), "Try with sample data");
+    ASSERT_NE(sample, nullptr);
+    QTest::mouseClick(sample, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(&ui.root()) != nullptr; }, 5000));
+    settle();
+    EXPECT_EQ(SnackBar::current(&ui.root())->message(), "Tessaly could not save your changes.");
+    EXPECT_TRUE(SnackBar::current(&ui.root())->isVisible());
+    // Nothing of the sample stays, so the welcome and its buttons are there to try again.
+    ASSERT_NE(dashboard(ui)->welcome(), nullptr);
+    EXPECT_TRUE(HomeScreen::isFirstRun(ui.controller()));
+    sample = button_labelled(dashboard(ui), "Try with sample data");
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->isEnabled());
+
+    disk->failAfterBytes.reset(); // room again
+    QTest::mouseClick(sample, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard(ui) && !dashboard(ui)->welcome(); }, 5000));
+    EXPECT_EQ(ui.controller().store().findTable("bookings")->size(), 6u);
+    EXPECT_EQ(count_named(ui.controller(), "halls", "name", "Royal Marquee"), 1u);
 }
 
 TEST(StatTileGrid, ColumnsByWidthAndCount) {

@@ -1,6 +1,6 @@
-// Saves the program's screens as PNG files for looking at: the dashboard, empty and with the
-// sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and in Arabic, and the
-// reports with a report's page.
+// Saves the program's screens as PNG files for looking at: a failed start-up, the dashboard,
+// empty and with the sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and
+// in Arabic, and the reports with a report's page.
 //   ui_screenshots <output folder>
 // Runs offscreen over a fresh data folder with the clock on a fixed day.
 
@@ -67,6 +67,20 @@ int main(int argc, char** argv) {
         Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{5}}));
     set_secure_storage(std::make_shared<MemorySecureStorage>());
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
+
+    {
+        // A start-up that fails: its sentence in the middle of the window, at two widths.
+        test::TempDataHome home;
+        test::write_file(home.dataFolder() / "counters.json.json", R"({"bookings":"twelve"})");
+        AppController controller(hall_definition(), home.root());
+        test::run(controller.startUp());
+        auto theme = std::make_shared<FixedSystemTheme>(false);
+        RootApp root(controller, theme);
+        root.show();
+        for (int width : {1280, 1600})
+            shoot(root, {width, 720},
+                  out.filePath(QString("start-up-failure-en-light-%1x720.png").arg(width)));
+    }
 
     for (bool sample : {false, true}) {
         test::TempDataHome home;

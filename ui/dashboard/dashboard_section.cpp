@@ -52,6 +52,9 @@ DashboardSection::DashboardSection(const AppController& controller, const Dashbo
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0) rows->addWidget(new RowDivider(card));
         auto* tile = new RecordListTile(controller, *records[i], card);
+        // Named, so that a rebuild gives the focus back to the same record's row of this list.
+        tile->setObjectName(
+            QString::fromStdString(list.title + ":" + records[i]->table + ":" + records[i]->id));
         rows_.push_back(tile);
         rows->addWidget(tile);
     }

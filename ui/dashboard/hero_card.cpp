@@ -14,29 +14,28 @@ constexpr int columnMaxWidth = 620;
 
 HeroCard::HeroCard(const QString& iconName, const QString& title, const QString& text, QWidget* parent)
     : QWidget(parent) {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(32, 32, 32, 32);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(columnMaxWidth);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(0);
-    auto* icon = new IconView(iconName, 56, ColourRole::muted, column);
+    auto* icon = new IconView(iconName, 56, ColourRole::muted, this);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    title_ = new TextView(title, TextStyle::title, column);
+    // The texts are bounded, not the column: a layout works out a text's height at the width of
+    // its cell, and only the text itself knows it will be no wider than its maximum.
+    title_ = new TextView(title, TextStyle::title, this);
     title_->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(title_);
-    text_ = new TextView(text, TextStyle::body, column);
+    title_->setMaximumWidth(columnMaxWidth);
+    layout->addWidget(title_, 0, Qt::AlignHCenter);
+    text_ = new TextView(text, TextStyle::body, this);
     text_->setAlignment(Qt::AlignHCenter);
     text_->setColour(ColourRole::muted);
+    text_->setMaximumWidth(columnMaxWidth);
     if (!text.isEmpty()) {
         layout->addSpacing(6);
-        layout->addWidget(text_);
+        layout->addWidget(text_, 0, Qt::AlignHCenter);
     } else {
         text_->hide();
     }
-    outer->addWidget(column, 0, Qt::AlignHCenter);
 }
 
 } // namespace tessaly

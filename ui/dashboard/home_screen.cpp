@@ -9,6 +9,8 @@
 #include "ui/theme/icons.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/focus.h"
+#include "ui/widgets/operation.h"
 #include "ui/widgets/text_view.h"
 
 #include <QScrollArea>
@@ -33,6 +35,9 @@ HomeScreen::HomeScreen(AppController& controller, std::function<void(int)> onNav
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the controls on the page, never to the frame around them; keys that the
+    // focused control leaves (Page Down) still reach it and scroll.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll_);
     rebuild();
 }
@@ -75,14 +80,20 @@ void HomeScreen::rebuild() {
         flow->setCentred(true);
         auto* own =
             new AppButton(AppButton::Kind::main, "add", qs(translate("Start with my own records")), buttons);
+        own->setObjectName("own-records");
         auto* sample = new AppButton(AppButton::Kind::lesser, "auto_awesome",
                                      qs(translate("Try with sample data")), buttons);
+        sample->setObjectName("sample-data");
         flow->addWidget(own);
         flow->addWidget(sample);
         QObject::connect(own, &QAbstractButton::clicked, this, [this] {
             if (onNavigate_) onNavigate_(1);
         });
-        QObject::connect(sample, &QAbstractButton::clicked, this, [this] { controller_.addSampleData(); });
+        QObject::connect(sample, &QAbstractButton::clicked, this, [this, sample] {
+            // Once per click: the button stays disabled until the save is over. Success needs no
+            // message; the save's notification rebuilds this page without the welcome.
+            start_operation(this, sample, [this] { return controller_.addSampleData(); });
+        });
         layout->addWidget(buttons);
         layout->addSpacing(24);
     }
@@ -112,10 +123,13 @@ void HomeScreen::rebuild() {
     }
     layout->addStretch(1);
 
+    // A control of the old build that has the focus hands it on to its namesake in the new one.
+    const QString focused = focused_name(this);
     // The old content may hold the button whose click led here: let it go once that is over.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(content);
     scroll_->verticalScrollBar()->setValue(scrolled);
+    focus_named(content, focused);
 }
 
 } // namespace tessaly

@@ -121,6 +121,12 @@ void RootApp::applyTheme() {
     update();
 }
 
+bool RootApp::focusNextPrevChild(bool next) {
+    // Tab with nothing focused yet starts in the main frame's own order.
+    if (shell_ && stack_->currentWidget() == shell_ && shell_->moveFocus(next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void RootApp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), current_.pageBackground);

@@ -35,8 +35,11 @@ AppHeader::AppHeader(const std::string& title, const std::string& icon, const st
     : QWidget(parent) {
     setFixedHeight(height);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(openDrawer ? 8 : 20, 0, 0, 0);
+    // The space at the start is an item, not a margin: a box layout mirrors its items in right to
+    // left, but not its margins.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addSpacing(openDrawer ? 8 : 20);
 
     if (openDrawer) {
         drawerButton_ =
@@ -94,6 +97,11 @@ AppHeader::AppHeader(const std::string& title, const std::string& icon, const st
         row->addWidget(moreButton_);
     }
     row->addSpacing(8);
+}
+
+void AppHeader::retranslate() {
+    if (drawerButton_) drawerButton_->setHint(QString::fromStdString(translate("Open navigation menu")));
+    if (moreButton_) moreButton_->setHint(QString::fromStdString(translate("More")));
 }
 
 void AppHeader::paintEvent(QPaintEvent*) {

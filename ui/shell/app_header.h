@@ -33,6 +33,9 @@ public:
 
     static constexpr int height = 64;
 
+    // The hints in the current language; the controls stay, and with them the focus.
+    void retranslate();
+
     IconButton* drawerButton() const { return drawerButton_; }
     const std::vector<IconButton*>& actionButtons() const { return actionButtons_; }
     IconButton* moreButton() const { return moreButton_; }

@@ -9,6 +9,7 @@
 #include "ui/shell/placeholder_page.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/focus.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -134,8 +135,34 @@ void HomeShell::select(int index) {
 }
 
 void HomeShell::retranslate() {
-    buildFrame();
+    // Relabelled in place rather than built again, so that the focused control keeps the focus;
+    // the page rebuilds and finds its focused control again by name.
+    std::vector<ShellDestination> all = destinations();
+    header_->retranslate();
+    if (rail_) rail_->setEntries(entries(all));
+    drawer_->setEntries(entries(all), selectedIndex_);
     if (page_) page_->rebuild();
+}
+
+std::vector<QWidget*> HomeShell::tabOrder() const {
+    // An open drawer keeps the focus to itself: nothing behind the scrim can be reached.
+    if (drawer_->isOpen()) return tab_stops_in(drawer_);
+    std::vector<QWidget*> order = tab_stops_in(header_);
+    for (const QWidget* part : {static_cast<const QWidget*>(rail_), static_cast<const QWidget*>(page_)}) {
+        std::vector<QWidget*> stops = tab_stops_in(part);
+        order.insert(order.end(), stops.begin(), stops.end());
+    }
+    return order;
+}
+
+bool HomeShell::moveFocus(bool next) {
+    return move_focus_among(tabOrder(), next);
+}
+
+bool HomeShell::focusNextPrevChild(bool next) {
+    // Parts built again (the header after a resize, the page after a change) join the end of the
+    // window's focus chain; Tab follows the reading order instead: header, navigation, page.
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 void HomeShell::openDrawer() {

@@ -43,6 +43,10 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     // Relabels everything after a change of language; the selected section stays.
     void retranslate();
+    // The controls that Tab visits, in order: the header's, the navigation's, the page's; only
+    // the drawer's while it is open.
+    std::vector<QWidget*> tabOrder() const;
+    bool moveFocus(bool next);
 
     bool isWide() const { return wide_; }
     AppHeader* header() const { return header_; }
@@ -52,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::vector<NavigationEntry> entries(const std::vector<ShellDestination>& destinations) const;

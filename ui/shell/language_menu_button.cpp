@@ -2,6 +2,7 @@
 
 #include "records/translation.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/operation.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -24,10 +25,14 @@ LanguageMenuButton::LanguageMenuButton(QWidget* parent)
         action->setCheckable(true);
         group->addAction(action);
         std::string code = language.code;
-        connect(action, &QAction::triggered, this, [code] { set_ui_language(code); });
+        connect(action, &QAction::triggered, this,
+                [this, code] { start_operation(this, this, [code] { return set_ui_language(code); }); });
     }
     updateChecks();
-    languageListener_ = translations.currentLanguage.addListener([this] { updateChecks(); });
+    languageListener_ = translations.currentLanguage.addListener([this] {
+        setHint(QString::fromStdString(translate("Language")));
+        updateChecks();
+    });
     connect(this, &QAbstractButton::clicked, this, &LanguageMenuButton::openMenu);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,20 +54,34 @@ NavigationDrawer::NavigationDrawer(std::function<void(int)> onSelect, QWidget* p
     rows_->setContentsMargins(0, 12, 0, 12);
     rows_->setSpacing(0);
     scroll->setWidget(list);
+    scroll->setFocusPolicy(Qt::NoFocus); // the rows take the focus, not their frame
     panelLayout->addWidget(scroll);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus can rest on the drawer itself (for Esc) but Tab never stops at it.
+    setFocusPolicy(Qt::ClickFocus);
     if (parent) parent->installEventFilter(this);
     hide();
 }
 
 void NavigationDrawer::setEntries(std::vector<NavigationEntry> entries, int selected) {
+    bool sameItems = entries.size() == items_.size();
+    for (std::size_t i = 0; sameItems && i < entries.size(); ++i)
+        sameItems = entries[i].icon == entries_[i].icon;
+    entries_ = std::move(entries);
+    if (sameItems) {
+        // Relabelled in place: a row that has the focus keeps it.
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            items_[i]->setLabel(entries_[i].label);
+            items_[i]->setSelected(int(i) == selected);
+        }
+        return;
+    }
     while (QLayoutItem* item = rows_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
     items_.clear();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto* item = new NavigationItem(entries[i], NavigationItem::Shape::drawer, rows_->parentWidget());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto* item = new NavigationItem(entries_[i], NavigationItem::Shape::drawer, rows_->parentWidget());
         item->setSelected(int(i) == selected);
         item->setFixedHeight(item->sizeHint().height());
         connect(item, &QAbstractButton::clicked, this, [this, i] {
@@ -80,14 +95,31 @@ void NavigationDrawer::setEntries(std::vector<NavigationEntry> entries, int sele
 }
 
 void NavigationDrawer::open() {
+    if (isOpen()) return;
+    QWidget* focus = QApplication::focusWidget();
+    returnFocus_ = focus && window()->isAncestorOf(focus) ? focus : nullptr;
     if (parentWidget()) setGeometry(parentWidget()->rect());
     placePanel();
     raise();
     show();
-    setFocus(Qt::OtherFocusReason);
+    QWidget* first = this;
+    for (NavigationItem* item : items_)
+        if (item->isSelected()) first = item;
+    if (first == this && !items_.empty()) first = items_.front();
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigationDrawer::close() {
+    if (!isOpen()) return;
+    // The focus goes back before the drawer hides, or Qt would hand it to the next control.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        if (returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled())
+            returnFocus_->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
+    returnFocus_ = nullptr;
     hide();
 }
 

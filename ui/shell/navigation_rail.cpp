@@ -5,6 +5,7 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/wrapped_text.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -20,6 +21,17 @@ NavigationItem::NavigationItem(const NavigationEntry& entry, Shape shape, QWidge
     setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     if (shape == Shape::railNarrow) setToolTip(entry.label);
+}
+
+void NavigationItem::setLabel(const QString& label) {
+    setText(label);
+    setAccessibleName(label);
+    if (shape_ == Shape::railNarrow) setToolTip(label);
+    update();
+}
+
+void NavigationItem::keyPressEvent(QKeyEvent* event) {
+    if (!press_on_enter(*this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 void NavigationItem::setSelected(bool selected) {
@@ -106,6 +118,19 @@ void NavigationRail::setSelected(int index) {
     selected_ = index;
     for (std::size_t i = 0; i < items_.size(); ++i)
         items_[i]->setSelected(int(i) == index);
+}
+
+void NavigationRail::setEntries(std::vector<NavigationEntry> entries) {
+    bool sameItems = entries.size() == items_.size();
+    for (std::size_t i = 0; sameItems && i < entries.size(); ++i)
+        sameItems = entries[i].icon == entries_[i].icon;
+    entries_ = std::move(entries);
+    if (!sameItems) {
+        build();
+        return;
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i]->setLabel(entries_[i].label);
 }
 
 void NavigationRail::build() {

@@ -29,9 +29,11 @@ public:
     bool isSelected() const { return selected_; }
 
     QSize sizeHint() const override;
+    void setLabel(const QString& label);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString icon_;
@@ -49,6 +51,8 @@ public:
     void setExtended(bool extended);
     int selected() const { return selected_; }
     void setSelected(int index);
+    // New labels (another language) on the same entries keep the items, and with them the focus.
+    void setEntries(std::vector<NavigationEntry> entries);
     const std::vector<NavigationItem*>& items() const { return items_; }
 
     static constexpr int narrowWidth = 88;

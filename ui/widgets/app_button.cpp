@@ -4,8 +4,10 @@
 #include "ui/theme/icons.h"
 #include "ui/widgets/wrapped_text.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -22,14 +24,28 @@ QColor state_layer(const QColor& content, bool hovered, bool pressed) {
     return Qt::transparent;
 }
 
-void paint_focus_ring(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius) {
+void paint_focus_ring(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius,
+                      const QColor& inner) {
     if (!widget->hasFocus() || !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme_of(widget).scheme.primary, 2));
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(theme_of(widget).scheme.primary, 2));
     painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    if (inner.isValid()) {
+        painter.setPen(QPen(inner, 2));
+        painter.drawRoundedRect(rect.adjusted(3, 3, -3, -3), std::max<qreal>(radius - 3, 0),
+                                std::max<qreal>(radius - 3, 0));
+    }
     painter.restore();
+}
+
+bool press_on_enter(QAbstractButton& button, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    // Holding the key down presses once.
+    if (!event->isAutoRepeat() && button.isEnabled()) button.click();
+    event->accept();
+    return true;
 }
 
 AppButton::AppButton(Kind kind, const QString& iconName, const QString& label, QWidget* parent)
@@ -88,7 +104,11 @@ void AppButton::paintEvent(QPaintEvent*) {
     WrappedText label(text(), font, textWidth + 1, 1, Qt::AlignLeading, layoutDirection());
     painter.setPen(content);
     label.draw(painter, QPointF(textX, (height() - label.size().height()) / 2));
-    paint_focus_ring(painter, this, r, buttonRadius);
+    paint_focus_ring(painter, this, r, buttonRadius, kind_ == Kind::main ? content : QColor());
+}
+
+void AppButton::keyPressEvent(QKeyEvent* event) {
+    if (!press_on_enter(*this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 IconButton::IconButton(const QString& iconName, const QString& hint, QWidget* parent)
@@ -100,6 +120,11 @@ IconButton::IconButton(const QString& iconName, const QString& hint, QWidget* pa
     setAttribute(Qt::WA_Hover); // repaints on entering and leaving
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(40, 40);
+}
+
+void IconButton::setHint(const QString& hint) {
+    setToolTip(hint);
+    setAccessibleName(hint);
 }
 
 void IconButton::setIconName(const QString& iconName) {
@@ -118,6 +143,10 @@ void IconButton::paintEvent(QPaintEvent*) {
     paint_icon(painter, QRectF(8, 8, 24, 24), iconName_, content,
                layoutDirection() == Qt::RightToLeft && icon_points(iconName_));
     paint_focus_ring(painter, this, rect(), 20);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!press_on_enter(*this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace tessaly

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
+
+class QKeyEvent;
+class QPainter;
 
 namespace tessaly {
 
@@ -21,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -36,18 +41,25 @@ public:
     IconButton(const QString& iconName, const QString& hint, QWidget* parent = nullptr);
     const QString& iconName() const { return iconName_; }
     void setIconName(const QString& iconName);
+    void setHint(const QString& hint);
 
     QSize sizeHint() const override { return {40, 40}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString iconName_;
 };
 
-// Draws the focus ring of a control that has keyboard focus, following the shape.
-void paint_focus_ring(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius);
+// Draws the focus ring of a control that has keyboard focus, following the shape. On a fill in
+// the ring's own colour (the accent), give `inner`: a second ring in that colour just inside
+// keeps it visible.
+void paint_focus_ring(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius,
+                      const QColor& inner = {});
+// Enter and Return press a focused button, as Space does; true when the key was one of them.
+bool press_on_enter(QAbstractButton& button, QKeyEvent* event);
 // The hover and press veil drawn over a control's fill, in the colour of its content.
 QColor state_layer(const QColor& content, bool hovered, bool pressed);
 

@@ -4,6 +4,8 @@
 #include "records/translation.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
+#include <QVariant>
 #include <QtDebug>
 #include <exception>
 
@@ -14,7 +16,7 @@ QString failure_sentence(const std::exception_ptr& failure) {
         std::rethrow_exception(failure);
     } catch (const UserError& e) {
         if (!e.detail().empty()) qWarning("%s (%s)", e.message().c_str(), e.detail().c_str());
-        return QString::fromStdString(e.message());
+        if (!e.message().empty()) return QString::fromStdString(e.message());
     } catch (const std::exception& e) {
         qWarning("Operation failed: %s", e.what());
     } catch (...) {
@@ -23,13 +25,27 @@ QString failure_sentence(const std::exception_ptr& failure) {
     return QString::fromStdString(translate("Something went wrong. Please try again."));
 }
 
+namespace {
+// Set on a control while its operation runs; a second start is refused while it is set.
+const char* const runningProperty = "tessaly-operation-running";
+} // namespace
+
+bool operation_running(const QWidget* control) {
+    return control && control->property(runningProperty).toBool();
+}
+
 QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
                                 std::function<QCoro::Task<void>()> operation, OperationOptions options) {
     QPointer<QWidget> alive(context);
     QPointer<QWidget> button(control);
+    QPointer<QWidget> focusMovedTo;
+    bool hadFocus = false;
     if (button) {
-        if (!button->isEnabled()) co_return false; // already running
-        button->setEnabled(false);
+        if (operation_running(button)) co_return false;
+        button->setProperty(runningProperty, true);
+        hadFocus = button->hasFocus();
+        button->setEnabled(false); // Qt moves the focus on to the next control
+        if (hadFocus) focusMovedTo = QApplication::focusWidget();
     }
     std::exception_ptr failure;
     try {
@@ -37,7 +53,13 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (button) button->setEnabled(true);
+    if (button) {
+        button->setProperty(runningProperty, false);
+        button->setEnabled(true);
+        // Give the focus back unless the user has taken it elsewhere meanwhile.
+        if (hadFocus && button->isVisible() && QApplication::focusWidget() == focusMovedTo)
+            button->setFocus(Qt::OtherFocusReason);
+    }
     if (!alive) co_return false;
     if (!failure) co_return true;
     QString sentence = failure_sentence(failure);

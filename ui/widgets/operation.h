@@ -23,7 +23,8 @@ struct OperationOptions {
 
 // The one way a screen starts an operation (a save, a delete, loading the sample, an import):
 // - the control that started it is disabled while it runs, so a second click can't start it
-//   again, and enabled again afterwards when it still exists;
+//   again, and enabled again afterwards when it still exists (with the focus back on it when
+//   it had it and nothing else took it meanwhile);
 // - the operation is awaited to its end, never dropped;
 // - afterwards nothing is touched unless the context widget is still alive;
 // - a failure shows its sentence: the message of the user-facing error family as it is, any
@@ -31,6 +32,9 @@ struct OperationOptions {
 // Gives true when the operation ended without failure and the context is still alive.
 QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
                                 std::function<QCoro::Task<void>()> operation, OperationOptions options = {});
+
+// True while an operation started from this control runs.
+bool operation_running(const QWidget* control);
 
 // Starts run_operation from a click and lets it run to its end on its own.
 void start_operation(QWidget* context, QWidget* control, std::function<QCoro::Task<void>()> operation,

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -87,6 +88,9 @@ QSize TextView::minimumSizeHint() const {
 }
 
 int TextView::heightForWidth(int width) const {
+    // Layouts ask with the width of the cell, which can be wider than the view may grow; the
+    // text is laid out at the width it will be painted at.
+    width = std::max(std::min(width, maximumWidth()), minimumWidth());
     if (width == cachedWidth_) return cachedHeight_;
     WrappedText laid(text_, textFont(), width, maxLines_, alignment_, layoutDirection());
     cachedWidth_ = width;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+namespace tessaly {
+
+// A control that Tab may stop at now: shown, enabled and taking focus by Tab.
+bool is_tab_stop(const QWidget* widget);
+// The tab stops inside a widget, in the order of the window's focus chain.
+std::vector<QWidget*> tab_stops_in(const QWidget* within);
+// Moves the focus to the next (or previous) of the stops after the focused one, round from the
+// last to the first; from a control outside them, to the nearest one along the focus chain, or
+// the first (or last). Scrolls the new one into view. False when there is no stop.
+bool move_focus_among(const std::vector<QWidget*>& stops, bool next);
+
+// Views that are built anew (a page after a change of data or language) name their controls, so
+// that the focus can find its way back to the control of the same name in the new build.
+// The name of the focused control when it lies inside `within`; empty otherwise.
+QString focused_name(const QWidget* within);
+// Gives the focus to the visible, enabled control of that name inside `within`; false if none.
+bool focus_named(QWidget* within, const QString& name);
+
+} // namespace tessaly
