@@ -2,6 +2,7 @@
 // order, focus kept across a change of language, the drawer holding the focus, and the header
 // mirrored in right-to-left languages.
 
+#include "platform/secure_storage.h"
 #include "records/translation.h"
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
@@ -17,9 +18,11 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCoroTimer>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -175,6 +178,38 @@ TEST(Keyboard, TabRunsHeaderNavigationPageAndNeverStopsAtAFrame) {
     expectReadingOrder(tab_round(ui), {Part::header, Part::navigation, Part::page});
 }
 
+TEST(Keyboard, TabInTheHostsWindowStartsAtTheHeaderToo) {
+    // The program's window holds the root view in a layout of its own: a first Tab with nothing
+    // focused is Qt's, along the focus chain, also after the header was built again.
+    AppDefinition definition = venue_definition();
+    TempDataHome home;
+    AppController controller(definition, home.root());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new RootApp(controller, std::make_shared<FixedSystemTheme>(false));
+    layout->addWidget(root);
+    window.resize(1280, 720);
+    window.show();
+    activate(window);
+    run(controller.startUp()); // as the program does: the window first, then the data
+    settle();
+    for (int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 720);
+        settle();
+        if (focused()) focused()->clearFocus();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        settle();
+        HomeShell& shell = *root->shell();
+        QWidget* first = width >= 900 ? static_cast<QWidget*>(shell.header()->languageButton())
+                                      : shell.header()->drawerButton();
+        EXPECT_EQ(focused(), first);
+    }
+    delete root;
+    Translations::instance().reset();
+}
+
 TEST(Keyboard, TheFocusStaysOnItsControlThroughALanguageChange) {
     AppDefinition definition = venue_definition();
     UiFixture ui(definition);
@@ -197,14 +232,31 @@ TEST(Keyboard, TheFocusStaysOnItsControlThroughALanguageChange) {
     settle();
     EXPECT_EQ(focused(), rooms);
     EXPECT_EQ(rooms->text(), "Rooms");
+}
 
-    // Chosen from the language menu, the language button keeps it.
-    LanguageMenuButton* language = shell.header()->languageButton();
+// A keyring that takes its time to store the choice, while the page is rebuilt in the new language.
+class SlowSecureStorage : public MemorySecureStorage {
+public:
+    QCoro::Task<void> write(std::string key, std::string value) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        values[key] = std::move(value);
+    }
+};
+
+TEST(Keyboard, ChosenFromItsMenuTheLanguageButtonKeepsTheFocus) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition, {800, 600}); // no rail: the next control is on the page
+    activate(ui.root());
+    auto slow = std::make_shared<SlowSecureStorage>();
+    Translations::instance().secureStore = slow;
+    LanguageMenuButton* language = ui.root().shell()->header()->languageButton();
     language->setFocus(Qt::TabFocusReason);
     language->menu()->actions()[1]->trigger(); // Arabic
+    EXPECT_TRUE(operation_running(language));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !operation_running(language); }, 2000));
     settle();
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "ar");
+    EXPECT_EQ(slow->values[languageStorageKey], "ar");
     EXPECT_EQ(focused(), language);
     EXPECT_EQ(language->toolTip(), QString::fromUtf8("اللغة"));
 }

@@ -108,6 +108,7 @@ void HomeShell::buildFrame() {
     }
     divider_->setVisible(wide_);
     drawer_->setEntries(entries(all), selectedIndex_);
+    order_focus_chain({header_, rail_, page_});
 }
 
 void HomeShell::buildPage(std::vector<ShellDestination>& all) {
@@ -119,6 +120,7 @@ void HomeShell::buildPage(std::vector<ShellDestination>& all) {
     page_->setParent(this);
     body_->addWidget(page_, 1);
     page_->show();
+    order_focus_chain({header_, rail_, page_});
 }
 
 void HomeShell::select(int index) {

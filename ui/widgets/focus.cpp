@@ -20,6 +20,18 @@ std::vector<QWidget*> tab_stops_in(const QWidget* within) {
     return out;
 }
 
+void order_focus_chain(const std::vector<QWidget*>& parts) {
+    std::vector<QWidget*> order;
+    for (QWidget* part : parts) {
+        if (!part) continue;
+        QWidget* window = part->window();
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+            if ((w == part || part->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
+    }
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 namespace {
 void scroll_into_view(QWidget* widget) {
     for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())

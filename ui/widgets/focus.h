@@ -10,6 +10,10 @@ namespace tessaly {
 bool is_tab_stop(const QWidget* widget);
 // The tab stops inside a widget, in the order of the window's focus chain.
 std::vector<QWidget*> tab_stops_in(const QWidget* within);
+// Puts the controls that take the focus by Tab inside each of the parts, in that order, one after
+// the other in the window's focus chain, so that Qt's own Tab order (from a window where nothing
+// has the focus yet) is the reading order too. Parts built later join the chain at its end.
+void order_focus_chain(const std::vector<QWidget*>& parts);
 // Moves the focus to the next (or previous) of the stops after the focused one, round from the
 // last to the first; from a control outside them, to the nearest one along the focus chain, or
 // the first (or last). Scrolls the new one into view. False when there is no stop.

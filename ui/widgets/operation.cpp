@@ -38,14 +38,15 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
                                 std::function<QCoro::Task<void>()> operation, OperationOptions options) {
     QPointer<QWidget> alive(context);
     QPointer<QWidget> button(control);
-    QPointer<QWidget> focusMovedTo;
     bool hadFocus = false;
     if (button) {
         if (operation_running(button)) co_return false;
         button->setProperty(runningProperty, true);
+        // The focus waits with nobody rather than with the next control, where Qt would put it:
+        // so it can come back, even when the operation has rebuilt the page around.
         hadFocus = button->hasFocus();
-        button->setEnabled(false); // Qt moves the focus on to the next control
-        if (hadFocus) focusMovedTo = QApplication::focusWidget();
+        if (hadFocus) button->clearFocus();
+        button->setEnabled(false);
     }
     std::exception_ptr failure;
     try {
@@ -57,7 +58,7 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
         button->setProperty(runningProperty, false);
         button->setEnabled(true);
         // Give the focus back unless the user has taken it elsewhere meanwhile.
-        if (hadFocus && button->isVisible() && QApplication::focusWidget() == focusMovedTo)
+        if (hadFocus && button->isVisible() && !QApplication::focusWidget())
             button->setFocus(Qt::OtherFocusReason);
     }
     if (!alive) co_return false;
