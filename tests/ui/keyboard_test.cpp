@@ -12,6 +12,8 @@
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
+#include "ui/shell/page_stack.h"
+#include "ui/shell/page_stack_page.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/operation.h"
 
@@ -208,6 +210,27 @@ TEST(Keyboard, TabInTheHostsWindowStartsAtTheHeaderToo) {
     }
     delete root;
     Translations::instance().reset();
+}
+
+TEST(Keyboard, WithAPageOnTopTabFromNowhereGoesIntoThePage) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition);
+    activate(ui.root());
+    auto* page = new StackPage("A page");
+    auto* body = new QWidget;
+    auto* button = new AppButton(AppButton::Kind::lesser, {}, "On the page", body);
+    (new QVBoxLayout(body))->addWidget(button);
+    page->setBody(body);
+    PageStack::of(&ui.root())->push(page);
+    settle();
+    for (Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        if (focused()) focused()->clearFocus();
+        press(ui.root(), Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(inside(page, focused()));
+    }
+    page->finish(false);
+    settle();
 }
 
 TEST(Keyboard, TheFocusStaysOnItsControlThroughALanguageChange) {

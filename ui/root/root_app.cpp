@@ -5,6 +5,8 @@
 #include "records/translation.h"
 #include "ui/root/app_locale.h"
 #include "ui/shell/home_shell.h"
+#include "ui/shell/page_stack.h"
+#include "ui/shell/page_stack_page.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_style.h"
 #include "ui/widgets/card.h"
@@ -122,6 +124,11 @@ void RootApp::applyTheme() {
 }
 
 bool RootApp::focusNextPrevChild(bool next) {
+    // A page open on top keeps the focus to itself; the frame beneath is not reached.
+    if (PageStack* pages = PageStack::find(this); pages && pages->isVisible() && pages->top()) {
+        pages->top()->takeFocus();
+        return true;
+    }
     // Tab with nothing focused yet starts in the main frame's own order.
     if (shell_ && stack_->currentWidget() == shell_ && shell_->moveFocus(next)) return true;
     return QWidget::focusNextPrevChild(next);

@@ -71,6 +71,10 @@ void UpdateButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+void UpdateButton::keyPressEvent(QKeyEvent* event) {
+    if (!press_on_enter(*this, event)) QAbstractButton::keyPressEvent(event);
+}
+
 void UpdateButton::paintEvent(QPaintEvent*) {
     const QColor orange{colour};
     QPainter painter(this);
