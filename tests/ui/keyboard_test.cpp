@@ -173,6 +173,13 @@ TEST(Keyboard, TabRunsHeaderNavigationPageAndNeverStopsAtAFrame) {
     std::vector<QWidget*> back = tab_round(ui, Qt::ShiftModifier);
     EXPECT_EQ(std::vector<QWidget*>(back.rbegin(), back.rend()), round);
 
+    // No page's frame is a stop either (the reports list holds two).
+    shell.select(4);
+    settle();
+    expectReadingOrder(tab_round(ui), {Part::header, Part::navigation, Part::page});
+    shell.select(0);
+    settle();
+
     // The header and the rail are built again across 900 pixels; the order holds.
     ui.resize(800);
     expectReadingOrder(tab_round(ui), {Part::header, Part::page});

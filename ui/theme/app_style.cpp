@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <algorithm>
@@ -102,6 +103,14 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
     if (hint == SH_ScrollBar_Transient) return 0;
     if (hint == SH_ScrollBar_ContextMenu) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void AppStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    // A scroll area frames a page or a table: Tab goes to the controls inside it, never to the
+    // frame, which would hold the focus without showing it. Keys that the focused control leaves
+    // (Page Down) still reach it and scroll. Text fields and lists keep their focus.
+    if (widget && widget->metaObject() == &QScrollArea::staticMetaObject) widget->setFocusPolicy(Qt::NoFocus);
 }
 
 void use_app_style() {

@@ -21,6 +21,8 @@ public:
                             const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
 };
 
 // Makes AppStyle the application's style, once.
