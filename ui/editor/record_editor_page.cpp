@@ -2,6 +2,7 @@
 
 #include "records/errors.h"
 #include "records/translation.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/field_editor.h"
 #include "ui/editor/field_editors.h"
 #include "ui/shell/notice_banner.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -189,9 +191,26 @@ void RecordEditorPage::requestLeave() {
 }
 
 QCoro::Task<void> RecordEditorPage::askToLeave() {
-    // Asking comes with the dialogs; until then a changed form is left as it is asked.
-    finish(false);
-    co_return;
+    QPointer<RecordEditorPage> self(this);
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    asking_ = true;
+    auto asking = confirm_dialog(this, QString::fromStdString(translate("Discard changes?")),
+                                 QString::fromStdString(translate("What you entered here will be lost.")),
+                                 QString::fromStdString(translate("Keep editing")),
+                                 QString::fromStdString(translate("Discard")));
+    const bool discard = co_await std::move(asking);
+    if (!self) co_return;
+    asking_ = false;
+    if (discard) {
+        finish(false);
+        co_return;
+    }
+    // Back to where the user was, for the window as well as for the field.
+    window()->activateWindow();
+    if (focus && isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
+    else
+        takeFocus();
 }
 
 void RecordEditorPage::takeFocus() {
