@@ -247,8 +247,12 @@ TEST(RecordEditor, FieldWidthsFollowTheWindow) {
     settle();
     auto* page = f.topAs<RecordEditorPage>();
     ASSERT_NE(page, nullptr);
-    for (FieldEditor* e : page->editors())
+    for (FieldEditor* e : page->editors()) {
         EXPECT_EQ(e->width(), 779) << e->field().key;
+        // The outlined box fills the editor's width.
+        if (auto* text = dynamic_cast<TextFieldEditor*>(e)) EXPECT_EQ(text->frame()->width(), 779);
+        if (auto* picker = dynamic_cast<PickerFieldEditor*>(e)) EXPECT_EQ(picker->frame()->width(), 779);
+    }
     // The fields lie inside the window, the scroll bar beside them.
     for (FieldEditor* e : page->editors())
         EXPECT_LE(e->mapTo(page, QPoint(e->width(), 0)).x(), 819 - 10) << e->field().key;

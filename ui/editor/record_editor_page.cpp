@@ -7,6 +7,7 @@
 #include "ui/editor/field_editors.h"
 #include "ui/shell/notice_banner.h"
 #include "ui/shell/page_stack_bar.h"
+#include "ui/theme/app_style.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
