@@ -119,8 +119,7 @@ void RecordEditorPage::applyWidths() {
     // their width whether or not the form scrolls.
     QScrollBar* bar = scroll_->verticalScrollBar();
     int trailing = pagePadding;
-    if (bar->isVisible() || bar->maximum() > bar->minimum())
-        trailing = std::max(0, pagePadding - bar->width());
+    if (bar->maximum() > bar->minimum()) trailing = std::max(0, pagePadding - AppStyle::scrollBarExtent);
     if (layoutDirection() == Qt::RightToLeft)
         column_->setContentsMargins(trailing, pagePadding, pagePadding, pagePadding);
     else
