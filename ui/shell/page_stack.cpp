@@ -112,6 +112,17 @@ void PageStack::remove(StackPage* page) {
         below->takeFocus();
 }
 
+void PageStack::forget(StackPage* page) {
+    auto it = std::find(pages_.begin(), pages_.end(), page);
+    if (it == pages_.end()) return;
+    entries_.erase(entries_.begin() + (it - pages_.begin()));
+    pages_.erase(it);
+    if (StackPage* below = top())
+        below->show();
+    else
+        hide();
+}
+
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
