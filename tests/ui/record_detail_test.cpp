@@ -162,15 +162,23 @@ TEST(RecordDetailPage, ReceivePaymentAsksThroughTheQuickForm) {
     RecordPagesFixture f;
     std::string booking = f.addBooking({{"status", "Tentative"}});
     RecordDetailPage* page = open_detail(f, "bookings", booking);
-    page->actionButtons()[0]->click();
+    // The keyboard: Edit has the focus, then Delete, then the first action.
+    EXPECT_EQ(QApplication::focusWidget(), page->editButton());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->actionButtons()[0]);
+    press(Qt::Key_Return);
     settle();
     auto* form = f.topAs<RecordEditorPage>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->topBar()->titleView()->text(), "Receive payment");
     ASSERT_EQ(form->editors().size(), 3u);
     EXPECT_EQ(dynamic_cast<TextFieldEditor*>(form->editor("amount"))->text(), "60000");
-    form->saveButton()->click();
+    press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(wait_for([&] { return f.top() == page && !page->relatedSections()[0].tiles.empty(); }));
+    wait_for([&] { return QApplication::focusWidget() == page->actionButtons()[0]; }, 1000);
+    EXPECT_EQ(QApplication::focusWidget(), page->actionButtons()[0]) // made anew, found again
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none");
     EXPECT_EQ(f.store().recordById("bookings", booking)->textValue("status"), "Confirmed");
     const Record payment = f.store().recordsOf("payments").at(0);
     EXPECT_EQ(payment.value("amount")->as_double(), 60000.0);

@@ -64,6 +64,7 @@ RecordEditorPage::RecordEditorPage(const QString& title, const std::string& save
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { submit(); });
 
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the scrolling area
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_->setSpacing(0);

@@ -170,6 +170,7 @@ void RecordDetailPage::rebuild() {
     if (!scroll_) {
         scroll_ = new QScrollArea;
         scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not to the scrolling area
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setBody(scroll_);
@@ -184,6 +185,7 @@ void RecordDetailPage::rebuild() {
     scroll_->verticalScrollBar()->setValue(scrolled);
     if (focusInBody) {
         QWidget* again = focusName.isEmpty() ? nullptr : content->findChild<QWidget*>(focusName);
+        if (again && !again->isEnabled()) again = nullptr;
         (again ? again : static_cast<QWidget*>(topBar()->backButton()))->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -345,7 +347,12 @@ QCoro::Task<void> RecordDetailPage::addRelated(std::string key) {
 
 void RecordDetailPage::refocus(const QString& name) {
     if (name.isEmpty() || !isVisible()) return;
-    if (QWidget* w = findChild<QWidget*>(name); w && w->isVisible() && w->isEnabled()) w->setFocus();
+    // The old control may still be there, hidden, until its deferred deletion.
+    for (QWidget* w : findChildren<QWidget*>(name))
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 QCoro::Task<void> RecordDetailPage::runAction(std::size_t index) {
@@ -354,12 +361,16 @@ QCoro::Task<void> RecordDetailPage::runAction(std::size_t index) {
     const RecordAction& action = table->actions[index];
     QPointer<RecordDetailPage> self(this);
     const QString name = qs("action-" + action.label);
-    QWidget* control = findChild<QWidget*>(name);
+    QWidget* control = nullptr;
+    for (AppButton* b : actionButtons_)
+        if (b->objectName() == name) control = b;
     const bool hadFocus = control && control->hasFocus();
     std::function<QCoro::Task<void>()> running =
         [run = action.run, context = std::make_shared<PageContext>(this), c = &controller_, table = tableKey_,
          id = recordId_] { return run_stored_action(run, context, c, table, id); };
     co_await run_operation(this, control, std::move(running));
+    // The button gave up the focus while it was disabled (and may have been made anew).
+    if (self && hadFocus) refocus(name);
 }
 
 QCoro::Task<void> RecordDetailPage::deleteRecord() {

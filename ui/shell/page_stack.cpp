@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScrollArea>
 #include <algorithm>
 #include <typeinfo>
 
@@ -145,6 +146,12 @@ bool PageStack::focusNextPrevChild(bool next) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (takes_tab_focus(w, page)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // Scrolled into view, also when the focus comes round from the other end.
+            for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+                if (auto* scroll = dynamic_cast<QScrollArea*>(p)) {
+                    scroll->ensureWidgetVisible(w);
+                    break;
+                }
             return true;
         }
     } while (w && w != start);
