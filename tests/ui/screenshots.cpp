@@ -20,6 +20,7 @@
 #include "ui/editor/quick_form.h"
 #include "ui/editor/record_editor_page.h"
 #include "ui/records/record_pages.h"
+#include "ui/reports/document_printing.h"
 #include "ui/reports/report_page.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     set_secure_storage(std::make_shared<MemorySecureStorage>());
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
     edit_values_hook() = show_quick_form_dialog;
+    install_document_printing(); // the detail page shows its document button
 
     for (bool sample : {false, true}) {
         test::TempDataHome home;
