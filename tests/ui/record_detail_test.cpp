@@ -3,9 +3,11 @@
 #include "tests/support/async.h"
 #include "tests/ui/record_pages_fixture.h"
 #include "ui/dashboard/dashboard_section.h"
+#include "ui/dashboard/hero_card.h"
 #include "ui/dashboard/home_screen.h"
 #include "ui/dialogs/app_dialog.h"
 #include "ui/editor/field_editor.h"
+#include "ui/editor/picker_field_editor.h"
 #include "ui/editor/record_editor_page.h"
 #include "ui/editor/text_field_editor.h"
 #include "ui/records/record_detail_page.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -122,6 +125,222 @@ TEST(RecordDetailPage, DashboardRowsOpenTheRecord) {
     auto* page = f.topAs<RecordDetailPage>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->recordId(), booking);
+    page->finish(false);
+    settle();
+}
+
+std::vector<QString> labels_of(const std::vector<AppButton*>& buttons) {
+    std::vector<QString> out;
+    for (AppButton* b : buttons)
+        out.push_back(b->text());
+    return out;
+}
+
+TEST(RecordDetailPage, OnlyTheActionsThatApplyAreOffered) {
+    RecordPagesFixture f;
+    std::string ahead = f.addBooking();
+    std::string today = f.addBooking({{"date", "2026-03-05"}, {"slot", "Lunch"}});
+    std::string cancelled = f.addBooking({{"status", "Cancelled"}, {"slot", "Full day"}});
+    RecordDetailPage* page = open_detail(f, "bookings", ahead);
+    EXPECT_EQ(labels_of(page->actionButtons()), (std::vector<QString>{"Receive payment", "Add event cost"}));
+    // No printing yet: no document button.
+    EXPECT_TRUE(page->documentButtons().empty());
+    page->finish(false);
+    settle();
+    page = open_detail(f, "bookings", today);
+    EXPECT_EQ(labels_of(page->actionButtons()),
+              (std::vector<QString>{"Receive payment", "Add event cost", "Mark completed"}));
+    page->finish(false);
+    settle();
+    page = open_detail(f, "bookings", cancelled);
+    EXPECT_TRUE(page->actionButtons().empty());
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, ReceivePaymentAsksThroughTheQuickForm) {
+    RecordPagesFixture f;
+    std::string booking = f.addBooking({{"status", "Tentative"}});
+    RecordDetailPage* page = open_detail(f, "bookings", booking);
+    // The keyboard: Edit has the focus, then Delete, then the first action.
+    EXPECT_EQ(QApplication::focusWidget(), page->editButton());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->actionButtons()[0]);
+    press(Qt::Key_Return);
+    settle();
+    auto* form = f.topAs<RecordEditorPage>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->topBar()->titleView()->text(), "Receive payment");
+    ASSERT_EQ(form->editors().size(), 3u);
+    EXPECT_EQ(dynamic_cast<TextFieldEditor*>(form->editor("amount"))->text(), "60000");
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(wait_for([&] { return f.top() == page && !page->relatedSections()[0].tiles.empty(); }));
+    wait_for([&] { return QApplication::focusWidget() == page->actionButtons()[0]; }, 1000);
+    EXPECT_EQ(QApplication::focusWidget(), page->actionButtons()[0]) // made anew, found again
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none");
+    EXPECT_EQ(f.store().recordById("bookings", booking)->textValue("status"), "Confirmed");
+    const Record payment = f.store().recordsOf("payments").at(0);
+    EXPECT_EQ(payment.value("amount")->as_double(), 60000.0);
+    EXPECT_EQ(payment.textValue("number"), "PR-0001");
+    EXPECT_EQ(page->badge()->label(), "Confirmed");
+    EXPECT_EQ(page->computedRows()[1]->valueText(), "Rs 60,000");
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, ARefusedActionShowsItsSentenceInASnackBar) {
+    RecordPagesFixture f;
+    // Inserted past the save's checks: more guests than the hall seats.
+    std::string booking = f.addBooking({{"guests", 400}});
+    RecordDetailPage* page = open_detail(f, "bookings", booking);
+    page->actionButtons()[0]->click();
+    settle();
+    auto* form = f.topAs<RecordEditorPage>();
+    ASSERT_NE(form, nullptr);
+    form->saveButton()->click();
+    ASSERT_TRUE(wait_for([&] { return SnackBar::current(&f.window()) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(&f.window())->message(), "Grand hall seats up to 300 guests.");
+    EXPECT_EQ(SnackBar::current(&f.window())->durationMs(), 4000);
+    EXPECT_EQ(f.top(), page);
+    EXPECT_TRUE(f.store().recordsOf("payments").empty());
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, AddRelatedOpensTheEditorWithTheParentChosen) {
+    RecordPagesFixture f;
+    std::string booking = f.addBooking();
+    RecordDetailPage* page = open_detail(f, "bookings", booking);
+    page->relatedSections()[0].addButton->setFocus();
+    press(Qt::Key_Return);
+    settle();
+    auto* editor = f.topAs<RecordEditorPage>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->topBar()->titleView()->text(), "New payment");
+    auto* parent = dynamic_cast<PickerFieldEditor*>(editor->editor("booking"));
+    ASSERT_GE(parent->selectedIndex(), 0);
+    EXPECT_EQ(parent->shownEntries()[std::size_t(parent->selectedIndex())], "BK-0001");
+    dynamic_cast<TextFieldEditor*>(editor->editor("amount"))->setText("15,000");
+    editor->saveButton()->click();
+    ASSERT_TRUE(wait_for([&] { return f.top() == page; }));
+    settle();
+    ASSERT_EQ(page->relatedSections()[0].tiles.size(), 1u);
+    EXPECT_EQ(page->relatedSections()[0].tiles[0]->row().title, "05 Mar 2026");
+    // The focus is back on the button that opened the editor, made anew by the redraw.
+    EXPECT_EQ(QApplication::focusWidget(), page->relatedSections()[0].addButton);
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, EditWorksOnACopy) {
+    RecordPagesFixture f;
+    f.addBooking();
+    std::string second = f.addBooking({{"slot", "Lunch"}, {"customer", "Omar"}});
+    RecordDetailPage* page = open_detail(f, "bookings", second);
+    page->editButton()->setFocus();
+    press(Qt::Key_Return);
+    settle();
+    auto* editor = f.topAs<RecordEditorPage>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->topBar()->titleView()->text(), "Edit booking");
+    dynamic_cast<TextFieldEditor*>(editor->editor("customer"))->setText("Omar Farooq");
+    dynamic_cast<PickerFieldEditor*>(editor->editor("slot"))->choose(1); // "Dinner": taken
+    editor->saveButton()->click();
+    ASSERT_TRUE(wait_for([&] { return editor->banner() != nullptr; }));
+    // The stored record is untouched by the refused save.
+    EXPECT_EQ(f.store().recordById("bookings", second)->textValue("customer"), "Omar");
+    EXPECT_EQ(f.store().recordById("bookings", second)->textValue("slot"), "Lunch");
+    dynamic_cast<PickerFieldEditor*>(editor->editor("slot"))->choose(0);
+    editor->saveButton()->click();
+    ASSERT_TRUE(wait_for([&] { return f.top() == page; }));
+    EXPECT_EQ(f.store().recordById("bookings", second)->textValue("customer"), "Omar Farooq");
+    EXPECT_EQ(page->fieldRows()[1]->valueText(), "Omar Farooq");
+    EXPECT_EQ(QApplication::focusWidget(), page->editButton());
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, DeleteAsksAndCascades) {
+    RecordPagesFixture f;
+    std::string booking = f.addBooking();
+    f.add("payments", {{"booking", booking}, {"date", "2026-03-01"}, {"amount", 20000}}, "PR-");
+    f.add("expenses", {{"booking", booking}, {"date", "2026-03-01"}, {"amount", 5000}});
+    RecordDetailPage* page = open_detail(f, "bookings", booking);
+    QPointer<RecordDetailPage> alive(page);
+
+    // Cancel, and closing the dialog without an answer, delete nothing.
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = dynamic_cast<AppDialog*>(QApplication::activeModalWidget())) {
+            title = d->titleView()->text();
+            text = d->textView()->text();
+        }
+    });
+    answer_dialog("Cancel");
+    page->deleteButton()->click();
+    ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    settle();
+    EXPECT_EQ(title, "Delete this booking?");
+    EXPECT_EQ(text, "BK-0001 will be removed from this device. This cannot be undone.");
+    answer_dialog("no such button");
+    page->deleteButton()->click();
+    ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    settle();
+    EXPECT_NE(f.store().recordById("bookings", booking), nullptr);
+    EXPECT_EQ(f.top(), page);
+
+    answer_dialog("Delete");
+    page->deleteButton()->click();
+    ASSERT_TRUE(wait_for([&] { return alive.isNull(); }));
+    EXPECT_EQ(f.store().recordById("bookings", booking), nullptr);
+    EXPECT_TRUE(f.store().recordsOf("payments").empty());
+    EXPECT_TRUE(f.store().recordsOf("expenses").empty());
+    EXPECT_EQ(f.depth(), 0);
+}
+
+TEST(RecordDetailPage, ARefusedDeleteKeepsThePage) {
+    RecordPagesFixture f;
+    f.addBooking();
+    f.addBooking({{"slot", "Lunch"}});
+    RecordDetailPage* page = open_detail(f, "menus", f.menuId);
+    answer_dialog("Delete");
+    page->deleteButton()->click();
+    ASSERT_TRUE(wait_for([&] { return SnackBar::current(&f.window()) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(&f.window())->message(),
+              "This record is used by 2 other records (booking BK-0001). Delete or change those first.");
+    EXPECT_EQ(f.top(), page);
+    EXPECT_NE(f.store().recordById("menus", f.menuId), nullptr);
+    EXPECT_TRUE(page->deleteButton()->isEnabled());
+    page->finish(false);
+    settle();
+}
+
+TEST(RecordDetailPage, TheDeletedStateAndBack) {
+    RecordPagesFixture f;
+    std::string booking = f.addBooking();
+    RecordDetailPage* page = open_detail(f, "bookings", booking);
+    const Record stored = *f.store().recordById("bookings", booking);
+    // Gone by other means (a sync, a restore): the page says so.
+    f.store().tableRecords("bookings").remove(booking);
+    f.controller().notifyListeners();
+    settle();
+    EXPECT_TRUE(page->isDeleted());
+    ASSERT_NE(page->deletedState(), nullptr);
+    auto heroes = children_of<HeroCard>(page->deletedState());
+    ASSERT_EQ(heroes.size(), 1u);
+    EXPECT_EQ(heroes[0]->titleView()->text(), "Deleted");
+    EXPECT_EQ(page->topBar()->titleView()->text(), "");
+    EXPECT_FALSE(page->editButton()->isVisible());
+    EXPECT_FALSE(page->deleteButton()->isVisible());
+    EXPECT_TRUE(page->topBar()->backButton()->isVisible());
+
+    f.store().putRecord(stored);
+    f.controller().notifyListeners();
+    settle();
+    EXPECT_FALSE(page->isDeleted());
+    EXPECT_TRUE(page->editButton()->isVisible());
+    EXPECT_EQ(page->fieldRows()[0]->valueText(), "BK-0001");
     page->finish(false);
     settle();
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace tessaly::test {
 
@@ -70,6 +71,8 @@ bool wait_for(const std::function<bool()>& condition, int timeoutMs) {
 void press(int key, Qt::KeyboardModifiers modifiers) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
+    EXPECT_NE(target, nullptr) << "nothing has the focus";
+    if (!target) return;
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 

@@ -1,6 +1,7 @@
-// Saves the program's screens as PNG files for looking at: a failed start-up, the dashboard,
+// Saves the program's screens as PNG files for looking at: a failed start-up; the dashboard,
 // empty and with the sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and
-// in Arabic, and the reports with a report's page.
+// in Arabic; the reports with a report's page; a booking's detail page, the booking editor with a
+// refusal and the quick form of "Receive payment".
 //   ui_screenshots <output folder>
 // Runs offscreen over a fresh data folder with the clock on a fixed day.
 
@@ -16,6 +17,10 @@
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/editor/quick_form.h"
+#include "ui/editor/record_editor_page.h"
+#include "ui/records/record_pages.h"
+#include "ui/reports/document_printing.h"
 #include "ui/reports/report_page.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
@@ -49,6 +54,60 @@ void shoot(RootApp& root, QSize size, const QString& path) {
         std::printf("%s\n", qPrintable(path));
 }
 
+// A booking of the sample with payments: its page, its editor refused as a double booking, and
+// the quick form that "Receive payment" shows.
+void shoot_record_pages(AppController& controller, RootApp& root, const QString& variant, QDir& out) {
+    const Record* booking = nullptr;
+    for (const Record& b : controller.store().tableRecords("bookings"))
+        if (!controller.store().recordsWhere("payments", "booking", json::string(b.id)).empty() &&
+            b.textValue("status") != "Cancelled") {
+            booking = &b;
+            break;
+        }
+    if (!booking) return;
+    const Record stored = *booking;
+    const std::vector<QSize> sizes = {QSize(1280, 720), QSize(800, 600)};
+    auto name = [&](const char* what, QSize size) {
+        return out.filePath(
+            QString("%1-%2-%3x%4.png").arg(what, variant).arg(size.width()).arg(size.height()));
+    };
+    auto close_top = [&root] {
+        if (PageStack* stack = PageStack::find(&root))
+            if (StackPage* top = stack->top()) top->finish(false);
+        test::settle();
+    };
+
+    open_record_detail(&root, controller, "bookings", stored.id);
+    for (QSize size : sizes)
+        shoot(root, size, name("booking-detail", size));
+    close_top();
+
+    // A new booking on the same hall, date and slot: the save is refused in the banner.
+    json::object values = stored.values;
+    values.erase("number");
+    values["customer"] = "Farah Siddiqui";
+    Record clash = controller.newRecord(*controller.definition().table("bookings"), values);
+    open_record_editor(&root, controller, clash);
+    test::settle();
+    if (auto* editor = dynamic_cast<RecordEditorPage*>(PageStack::find(&root)->top())) {
+        editor->saveButton()->click();
+        QTest::qWaitFor([editor] { return editor->banner() != nullptr; }, 2000);
+    }
+    for (QSize size : sizes)
+        shoot(root, size, name("booking-editor-refused", size));
+    close_top();
+
+    const TableDefinition& payments = *controller.definition().table("payments");
+    PageContext context(&root);
+    edit_values_hook()(&context, controller, "Receive payment",
+                       {*payments.field("amount"), *payments.field("kind"), *payments.field("method")},
+                       {{"amount", 143500}, {"kind", "Final payment"}, {"method", "Cash"}}, "Save");
+    test::settle();
+    for (QSize size : sizes)
+        shoot(root, size, name("quick-form-receive-payment", size));
+    close_top();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +126,8 @@ int main(int argc, char** argv) {
         Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{5}}));
     set_secure_storage(std::make_shared<MemorySecureStorage>());
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
+    edit_values_hook() = show_quick_form_dialog;
+    install_document_printing(); // the detail page shows its document button
 
     {
         // A start-up that fails: its sentence in the middle of the window, at two widths.
@@ -90,6 +151,7 @@ int main(int argc, char** argv) {
         auto theme = std::make_shared<FixedSystemTheme>(false);
         RootApp root(controller, theme);
         root.show();
+        install_record_page_hooks(controller);
         const QString data = sample ? "sample" : "empty";
         for (const char* language : {"en", "ar"}) {
             test::run(set_ui_language(language));
@@ -103,6 +165,9 @@ int main(int argc, char** argv) {
                                        .arg(size.height());
                     shoot(root, size, out.filePath(name));
                 }
+                if (sample)
+                    shoot_record_pages(controller, root,
+                                       QString("%1-%2").arg(language, dark ? "dark" : "light"), out);
             }
         }
         test::run(set_ui_language("en"));

@@ -90,10 +90,16 @@ QCoro::Task<int> AppDialog::ask(AppDialog* dialog) {
     QPointer<AppDialog> alive(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [pending](int result) { pending->settle(result); });
     QObject::connect(dialog, &QObject::destroyed, [pending] { pending->settle(0); });
+    QPointer<QWidget> focus = QApplication::focusWidget();
     dialog->open();
     auto waiting = PendingResult::wait(pending);
     const int result = co_await std::move(waiting);
     if (alive) alive->deleteLater();
+    // The focus goes back where it was before the dialog came.
+    if (focus && focus->isVisible()) {
+        focus->window()->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
     co_return result;
 }
 

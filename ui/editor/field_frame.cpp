@@ -41,7 +41,8 @@ FieldFrame::FieldFrame(const QString& label, QWidget* parent)
     note_->setContentsMargins(12, 0, 12, 0);
     column->addWidget(message_);
     column->addWidget(note_);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // The frame fills the width that the editor is given.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 QFont FieldFrame::labelFont() const {

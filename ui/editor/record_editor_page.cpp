@@ -2,14 +2,17 @@
 
 #include "records/errors.h"
 #include "records/translation.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/field_editor.h"
 #include "ui/editor/field_editors.h"
 #include "ui/shell/notice_banner.h"
 #include "ui/shell/page_stack_bar.h"
+#include "ui/theme/app_style.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -61,6 +64,7 @@ RecordEditorPage::RecordEditorPage(const QString& title, const std::string& save
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { submit(); });
 
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the scrolling area
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_->setSpacing(0);
@@ -116,8 +120,7 @@ void RecordEditorPage::applyWidths() {
     // their width whether or not the form scrolls.
     QScrollBar* bar = scroll_->verticalScrollBar();
     int trailing = pagePadding;
-    if (bar->isVisible() || bar->maximum() > bar->minimum())
-        trailing = std::max(0, pagePadding - bar->width());
+    if (bar->maximum() > bar->minimum()) trailing = std::max(0, pagePadding - AppStyle::scrollBarExtent);
     if (layoutDirection() == Qt::RightToLeft)
         column_->setContentsMargins(trailing, pagePadding, pagePadding, pagePadding);
     else
@@ -189,9 +192,26 @@ void RecordEditorPage::requestLeave() {
 }
 
 QCoro::Task<void> RecordEditorPage::askToLeave() {
-    // Asking comes with the dialogs; until then a changed form is left as it is asked.
-    finish(false);
-    co_return;
+    QPointer<RecordEditorPage> self(this);
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    asking_ = true;
+    auto asking = confirm_dialog(this, QString::fromStdString(translate("Discard changes?")),
+                                 QString::fromStdString(translate("What you entered here will be lost.")),
+                                 QString::fromStdString(translate("Keep editing")),
+                                 QString::fromStdString(translate("Discard")));
+    const bool discard = co_await std::move(asking);
+    if (!self) co_return;
+    asking_ = false;
+    if (discard) {
+        finish(false);
+        co_return;
+    }
+    // Back to where the user was, for the window as well as for the field.
+    window()->activateWindow();
+    if (focus && isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
+    else
+        takeFocus();
 }
 
 void RecordEditorPage::takeFocus() {

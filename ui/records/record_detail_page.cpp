@@ -170,6 +170,7 @@ void RecordDetailPage::rebuild() {
     if (!scroll_) {
         scroll_ = new QScrollArea;
         scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not to the scrolling area
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setBody(scroll_);
@@ -184,6 +185,7 @@ void RecordDetailPage::rebuild() {
     scroll_->verticalScrollBar()->setValue(scrolled);
     if (focusInBody) {
         QWidget* again = focusName.isEmpty() ? nullptr : content->findChild<QWidget*>(focusName);
+        if (again && !again->isEnabled()) again = nullptr;
         (again ? again : static_cast<QWidget*>(topBar()->backButton()))->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -328,36 +330,47 @@ void RecordDetailPage::addRelatedSection(QWidget* parent, QVBoxLayout* layout, c
 QCoro::Task<void> RecordDetailPage::edit() {
     const Record* stored = controller_.store().recordById(tableKey_, recordId_);
     if (!stored) co_return;
-    // A copy, so that a refused save leaves the stored record as it was.
+    // A copy, so that a refused save leaves the stored record as it was. The editor covers the
+    // page at once, so the control needs no guard against a second press.
     Record copy{stored->table, stored->id, stored->values};
-    std::function<QCoro::Task<void>()> editing = [from = QPointer<QWidget>(this), c = &controller_, copy] {
-        return open_editor(from, c, copy);
-    };
-    co_await run_operation(this, edit_, std::move(editing));
+    auto editing = open_editor(this, &controller_, std::move(copy));
+    co_await std::move(editing);
 }
 
 QCoro::Task<void> RecordDetailPage::addRelated(std::string key) {
     const TableDefinition* related = controller_.definition().table(key);
     if (!related || !related->parentField) co_return;
     Record record = controller_.newRecord(*related, {{*related->parentField, json::string(recordId_)}});
-    QWidget* control = nullptr;
-    for (const RelatedSection& s : related_)
-        if (s.tableKey == key) control = s.addButton;
-    std::function<QCoro::Task<void>()> adding = [from = QPointer<QWidget>(this), c = &controller_, record] {
-        return open_editor(from, c, record);
-    };
-    co_await run_operation(this, control, std::move(adding));
+    auto adding = open_editor(this, &controller_, std::move(record));
+    co_await std::move(adding);
+}
+
+void RecordDetailPage::refocus(const QString& name) {
+    if (name.isEmpty() || !isVisible()) return;
+    // The old control may still be there, hidden, until its deferred deletion.
+    for (QWidget* w : findChildren<QWidget*>(name))
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 QCoro::Task<void> RecordDetailPage::runAction(std::size_t index) {
     const TableDefinition* table = controller_.definition().table(tableKey_);
     if (!table || index >= table->actions.size()) co_return;
     const RecordAction& action = table->actions[index];
-    QWidget* control = findChild<QWidget*>(qs("action-" + action.label));
+    QPointer<RecordDetailPage> self(this);
+    const QString name = qs("action-" + action.label);
+    QWidget* control = nullptr;
+    for (AppButton* b : actionButtons_)
+        if (b->objectName() == name) control = b;
+    const bool hadFocus = control && control->hasFocus();
     std::function<QCoro::Task<void>()> running =
         [run = action.run, context = std::make_shared<PageContext>(this), c = &controller_, table = tableKey_,
          id = recordId_] { return run_stored_action(run, context, c, table, id); };
     co_await run_operation(this, control, std::move(running));
+    // The button gave up the focus while it was disabled (and may have been made anew).
+    if (self && hadFocus) refocus(name);
 }
 
 QCoro::Task<void> RecordDetailPage::deleteRecord() {
@@ -374,8 +387,13 @@ QCoro::Task<void> RecordDetailPage::deleteRecord() {
     std::function<QCoro::Task<void>()> deleting = [c = &controller_, table = tableKey_, id = recordId_] {
         return delete_stored(c, table, id);
     };
+    const bool hadFocus = delete_->hasFocus();
     const bool deleted = co_await run_operation(this, delete_, std::move(deleting));
-    if (deleted && self) finish(false);
+    if (!self) co_return;
+    if (deleted)
+        finish(false);
+    else if (hadFocus)
+        refocus("delete");
 }
 
 } // namespace tessaly

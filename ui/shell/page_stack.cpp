@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScrollArea>
 #include <algorithm>
 #include <typeinfo>
 
@@ -112,6 +113,17 @@ void PageStack::remove(StackPage* page) {
         below->takeFocus();
 }
 
+void PageStack::forget(StackPage* page) {
+    auto it = std::find(pages_.begin(), pages_.end(), page);
+    if (it == pages_.end()) return;
+    entries_.erase(entries_.begin() + (it - pages_.begin()));
+    pages_.erase(it);
+    if (StackPage* below = top())
+        below->show();
+    else
+        hide();
+}
+
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
@@ -134,6 +146,12 @@ bool PageStack::focusNextPrevChild(bool next) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (takes_tab_focus(w, page)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // Scrolled into view, also when the focus comes round from the other end.
+            for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+                if (auto* scroll = dynamic_cast<QScrollArea*>(p)) {
+                    scroll->ensureWidgetVisible(w);
+                    break;
+                }
             return true;
         }
     } while (w && w != start);

@@ -39,6 +39,8 @@ private:
     explicit PageStack(QWidget* window);
     // Takes a finished page out: the page below it (or the frame) shows again.
     void remove(StackPage* page);
+    // Drops a page that is being destroyed, touching nothing of it.
+    void forget(StackPage* page);
     void place();
 
     struct Entry {

@@ -26,6 +26,8 @@ StackPage::StackPage(const QString& title, QWidget* parent)
 
 StackPage::~StackPage() {
     settle(false);
+    // Deleted without closing (its window went): the stack must not keep it.
+    if (auto* stack = dynamic_cast<PageStack*>(parentWidget())) stack->forget(this);
 }
 
 void StackPage::setBody(QWidget* body) {
