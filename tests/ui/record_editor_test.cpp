@@ -250,8 +250,12 @@ TEST(RecordEditor, FieldWidthsFollowTheWindow) {
     for (FieldEditor* e : page->editors()) {
         EXPECT_EQ(e->width(), 779) << e->field().key;
         // The outlined box fills the editor's width.
-        if (auto* text = dynamic_cast<TextFieldEditor*>(e)) EXPECT_EQ(text->frame()->width(), 779);
-        if (auto* picker = dynamic_cast<PickerFieldEditor*>(e)) EXPECT_EQ(picker->frame()->width(), 779);
+        if (auto* text = dynamic_cast<TextFieldEditor*>(e)) {
+            EXPECT_EQ(text->frame()->width(), 779);
+        }
+        if (auto* picker = dynamic_cast<PickerFieldEditor*>(e)) {
+            EXPECT_EQ(picker->frame()->width(), 779);
+        }
     }
     // The fields lie inside the window, the scroll bar beside them.
     for (FieldEditor* e : page->editors())

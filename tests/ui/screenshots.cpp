@@ -91,7 +91,8 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
     test::settle();
     if (auto* editor = dynamic_cast<RecordEditorPage*>(PageStack::find(&root)->top())) {
         editor->saveButton()->click();
-        QTest::qWaitFor([editor] { return editor->banner() != nullptr; }, 2000);
+        if (!QTest::qWaitFor([editor] { return editor->banner() != nullptr; }, 2000))
+            std::fprintf(stderr, "the editor showed no refusal\n");
     }
     for (QSize size : sizes)
         shoot(root, size, name("booking-editor-refused", size));
