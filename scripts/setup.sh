@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
+  clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-translations-l10n
   libqt6svg6 libqt6pdf6 qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
