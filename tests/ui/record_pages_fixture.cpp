@@ -77,10 +77,13 @@ void press(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void answer_dialog(const QString& buttonLabel) {
+    // Polls for the dialog; the timer deletes itself once it answered or gave up.
+    auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [buttonLabel, tries, step] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttonLabel, tries] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->deleteLater();
+            timer->stop();
             for (AppButton* b : children_of<AppButton>(modal))
                 if (b->text() == buttonLabel) {
                     b->click();
@@ -90,9 +93,12 @@ void answer_dialog(const QString& buttonLabel) {
             return;
         }
         // The safety stop: a dialog that never shows ends the wait after a few seconds.
-        if (++*tries < 300) QTimer::singleShot(10, *step);
-    };
-    QTimer::singleShot(0, *step);
+        if (++*tries >= 300) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
 }
 
 } // namespace tessaly::test
