@@ -1,6 +1,8 @@
 // Reading import files as large as the limits allow: a CSV of 200,000 data rows x 10 columns and an
 // XLSX workbook whose first worksheet comes close to the 32 MiB part limit. Reports time, cells per
 // second, MB/s and the peak memory the read adds, also as a multiple of the uncompressed input.
+// Then hostile files within the limits: a small workbook whose one long shared string 200,000 cells
+// show, and CSV header rows of a million headings and of 15 million empty cells.
 
 #include "exchange/import/import_reader.h"
 #include "tests/import/zip_builder.h"
@@ -152,8 +154,8 @@ void BM_ReadCsv(benchmark::State& state) {
     std::size_t cells = 0;
     for (auto _ : state) {
         const ImportTable table = read_import_file(file, "bookings.csv");
-        cells = (table.rows.size() + 1) * table.headers.size();
-        benchmark::DoNotOptimize(table.rows.data());
+        cells = (table.rows().size() + 1) * table.headers().size();
+        benchmark::DoNotOptimize(table.rows().data());
     }
     report(state, peak, cells, file.size());
 }
@@ -164,16 +166,67 @@ void BM_ReadXlsx(benchmark::State& state) {
     std::size_t cells = 0;
     for (auto _ : state) {
         const ImportTable table = read_import_file(workbook.file, "bookings.xlsx");
-        cells = (table.rows.size() + 1) * table.headers.size();
-        benchmark::DoNotOptimize(table.rows.data());
+        cells = (table.rows().size() + 1) * table.headers().size();
+        benchmark::DoNotOptimize(table.rows().data());
     }
     if (cells != workbook.cells) state.SkipWithError("the workbook did not read back whole");
     state.counters["file_MB"] = static_cast<double>(workbook.file.size()) / 1e6;
     report(state, peak, cells, workbook.uncompressed);
 }
 
+// Excel's largest cell text, 32,767 characters, as the one shared string of 200,000 cells.
+void BM_ReadSharedStringBomb(benchmark::State& state) {
+    std::string rows;
+    for (int i = 0; i < 200'000; ++i)
+        rows += R"(<row><c t="s"><v>0</v></c></row>)";
+    const std::string sheet = test::sheet_xml(rows);
+    const std::string strings = test::shared_strings_xml({std::string(32'767, 'x')});
+    const std::string file =
+        test::make_workbook({{"xl/worksheets/sheet1.xml", sheet}, {"xl/sharedStrings.xml", strings}});
+    const PeakMemory peak;
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        const ImportTable table = read_import_file(file, "bomb.xlsx");
+        cells = table.rows().size() + 1;
+        benchmark::DoNotOptimize(table.rows().data());
+    }
+    state.counters["file_KB"] = static_cast<double>(file.size()) / 1e3;
+    report(state, peak, cells, sheet.size() + strings.size());
+}
+
+// The header row alone: `state.range(0)` headings h1, h2 ... or, with range(1), one heading and
+// then commas as far as 15 MB go.
+void BM_ReadWideCsvHeader(benchmark::State& state) {
+    std::string file;
+    if (state.range(1)) {
+        file = "Name" + std::string(max_import_file_size - 9, ',') + "\n1,2\n";
+    } else {
+        for (std::int64_t i = 1; i <= state.range(0); ++i) {
+            file += i == 1 ? "h" : ",h";
+            file += std::to_string(i);
+        }
+        file += "\n1,2\n";
+    }
+    const PeakMemory peak;
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        const ImportTable table = read_import_file(file, "wide.csv");
+        cells = table.headers().size();
+        benchmark::DoNotOptimize(table.rows().data());
+    }
+    report(state, peak, cells, file.size());
+}
+
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadSharedStringBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadWideCsvHeader)
+    ->Args({1'000'000, 0})
+    ->Args({15'000'000, 1})
+    ->ArgNames({"cells", "commas"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -3,7 +3,9 @@
 #include "exchange/import/import_exception.h"
 #include "exchange/import/import_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tessaly {
 
@@ -58,43 +60,27 @@ char detect_csv_separator(std::string_view text) {
 
 namespace {
 
+// The rows of a text that is parsed in place: a cell's text is moved to the front of the stretch of
+// text it came from (dropping its quotes), which the reading has already passed, so every cell is a
+// view of the text and nothing is copied out of it.
 class CsvRowBuilder {
 public:
     explicit CsvRowBuilder(std::vector<SheetRow>& rows)
         : rows_(rows) {}
 
-    std::string& cell() { return cell_; }
-
-    // Ends the cell with `tail` as the last of its text; a plain cell is made straight from it.
-    void end_cell(std::string_view tail) {
-        if (cell_.empty()) {
-            if (!tail.empty()) row_.cells.push_back({column_, std::string(tail)});
-        } else {
-            cell_.append(tail);
-            row_.cells.push_back({column_, std::move(cell_)});
-            cell_.clear();
-        }
+    void end_cell(std::string_view text) {
+        if (!text.empty()) row_.cells.push_back({column_, text});
         ++column_;
     }
 
-    void end_row(std::string_view tail) {
-        if (cell_.empty()) {
-            if (tail.ends_with('\r')) tail.remove_suffix(1);
-        } else {
-            cell_.append(tail);
-            tail = {};
-            if (cell_.back() == '\r') cell_.pop_back();
-        }
-        end_cell(tail);
+    void end_row(std::string_view last) {
+        if (last.ends_with('\r')) last.remove_suffix(1);
+        end_cell(last);
         row_.width = column_;
-        bool blank = true;
-        for (const SheetCell& cell : row_.cells) {
-            if (!is_blank_import_text(cell.text)) {
-                blank = false;
-                break;
-            }
-        }
-        const std::size_t width_hint = row_.cells.size();
+        const bool blank = std::all_of(row_.cells.begin(), row_.cells.end(),
+                                       [](const SheetCell& cell) { return is_blank_import_text(cell.text); });
+        // The next row most likely has as many cells; a very wide one is no guide.
+        const std::size_t width_hint = std::min<std::size_t>(row_.cells.size(), 1024);
         if (!blank) {
             if (rows_.size() > max_import_rows) throw ImportException(too_many_rows_message);
             rows_.push_back(std::move(row_));
@@ -107,58 +93,63 @@ public:
 private:
     std::vector<SheetRow>& rows_;
     SheetRow row_;
-    std::string cell_;
     std::uint32_t column_ = 0;
 };
 
 } // namespace
 
-std::vector<SheetRow> parse_csv(std::string_view text) {
-    const char separator = detect_csv_separator(text);
+SheetRows parse_csv(std::string text) {
+    SheetRows sheet;
+    std::string& kept = sheet.texts->adopt(std::move(text));
+    const char separator = detect_csv_separator(kept);
     // The characters that end a plain run outside quotes.
     std::array<bool, 256> special{};
     special[static_cast<unsigned char>('"')] = special[static_cast<unsigned char>('\n')] = true;
     special[static_cast<unsigned char>(separator)] = true;
-    std::vector<SheetRow> rows;
-    CsvRowBuilder builder(rows);
-    bool in_quotes = false;
-    const std::size_t size = text.size();
+
+    CsvRowBuilder builder(sheet.rows);
+    char* const data = kept.data();
+    const std::size_t size = kept.size();
+    // The current cell's text is data[start, write); the reading is at pos, never behind write.
+    std::size_t start = 0;
+    std::size_t write = 0;
     std::size_t pos = 0;
+    bool in_quotes = false;
     while (pos < size) {
-        // Copy the plain run up to the next character that means something, then handle that one.
+        // Take the plain run up to the next character that means something, then handle that one.
         std::size_t stop = pos;
         if (in_quotes) {
-            while (stop < size && text[stop] != '"')
-                ++stop;
+            const void* quote = std::memchr(data + pos, '"', size - pos);
+            stop = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - data) : size;
         } else {
-            while (stop < size && !special[static_cast<unsigned char>(text[stop])])
+            while (stop < size && !special[static_cast<unsigned char>(data[stop])])
                 ++stop;
         }
-        const std::string_view run = text.substr(pos, stop - pos);
-        if (stop == size) {
-            builder.cell().append(run);
-            break;
-        }
+        if (write != pos) std::memmove(data + write, data + pos, stop - pos);
+        write += stop - pos;
+        if (stop == size) break;
 
-        const char c = text[stop];
+        const char c = data[stop];
         pos = stop + 1;
         if (c == '"') {
-            builder.cell().append(run);
-            if (in_quotes && pos < size && text[pos] == '"') {
-                builder.cell() += '"';
+            if (in_quotes && pos < size && data[pos] == '"') {
+                data[write++] = '"';
                 ++pos;
             } else {
                 // Also in the middle of a cell: ab"c,d"e is the one cell abc,de.
                 in_quotes = !in_quotes;
             }
-        } else if (c == separator) {
-            builder.end_cell(run);
-        } else {
-            builder.end_row(run);
+            continue;
         }
+        const std::string_view cell(data + start, write - start);
+        if (c == separator)
+            builder.end_cell(cell);
+        else
+            builder.end_row(cell);
+        start = write = pos;
     }
-    builder.end_row({});
-    return rows;
+    builder.end_row(std::string_view(data + start, write - start));
+    return sheet;
 }
 
 } // namespace tessaly

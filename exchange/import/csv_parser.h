@@ -19,7 +19,7 @@ std::string_view decode_import_text(std::string_view bytes, std::string& storage
 char detect_csv_separator(std::string_view text);
 
 // Rows of untrimmed cells; rows whose cells are all blank are dropped. Refuses a text of more rows
-// than an import takes, as soon as it gets there.
-std::vector<SheetRow> parse_csv(std::string_view text);
+// than an import takes, as soon as it gets there. The cells view the text, which the rows keep.
+SheetRows parse_csv(std::string text);
 
 } // namespace tessaly

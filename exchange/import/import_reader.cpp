@@ -17,12 +17,7 @@ ImportTable read_import_file(std::string_view bytes, std::string_view file_name)
     if (name.ends_with(".xls"))
         throw ImportException("Old .xls files are not supported. Save the file as .xlsx or .csv.");
 
-    std::vector<SheetRow> rows;
-    {
-        std::string converted;
-        rows = parse_csv(decode_import_text(bytes, converted));
-    }
-    return build_import_table(std::move(rows));
+    return build_import_table(parse_csv(decode_import_text(bytes)));
 }
 
 } // namespace tessaly

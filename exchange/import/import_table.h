@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -12,9 +12,30 @@ namespace tessaly {
 inline constexpr std::size_t max_import_rows = 200'000;
 inline constexpr const char* too_many_rows_message = "The file has more than 200000 rows.";
 
+// The texts that the cells of one file show. Each is kept once, where it never moves, and cells hold
+// views of it: a shared string that 200,000 cells show costs its length once, not 200,000 times.
+class ImportTextStore {
+public:
+    ImportTextStore() = default;
+    ImportTextStore(const ImportTextStore&) = delete;
+    ImportTextStore& operator=(const ImportTextStore&) = delete;
+
+    // A lasting copy of `text`.
+    std::string_view keep(std::string_view text);
+    // Keeps the whole string without copying it. Its characters may still be rewritten in place, but
+    // its length must not change.
+    std::string& adopt(std::string text);
+
+private:
+    std::deque<std::string> adopted_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t free_size_ = 0;
+};
+
 struct SheetCell {
     std::uint32_t column = 0;
-    std::string text;
+    std::string_view text;
 
     bool operator==(const SheetCell&) const = default;
 };
@@ -31,39 +52,52 @@ struct SheetRow {
     std::vector<std::string> texts() const;
 };
 
-// Hashes std::string and std::string_view alike, so a lookup by view makes no string.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-        return std::hash<std::string_view>{}(text);
-    }
+// The rows of a file together with the store that holds what their cells view.
+struct SheetRows {
+    std::vector<SheetRow> rows;
+    std::shared_ptr<ImportTextStore> texts = std::make_shared<ImportTextStore>();
 };
 
-// Header key to column, shared by all rows of one table.
-using ImportHeaderIndex = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+// The header keys and cell texts of one table, shared by the table and each of its rows.
+class ImportTableData;
 
-// One data row of an import: a text for every header key.
+// One data row of an import: a text for every header key. It keeps what it views alive, also when
+// it outlives its table.
 class ImportRow {
 public:
-    ImportRow(std::vector<SheetCell> cells, std::shared_ptr<const ImportHeaderIndex> headers)
+    ImportRow(std::vector<SheetCell> cells, std::shared_ptr<const ImportTableData> table)
         : cells_(std::move(cells))
-        , headers_(std::move(headers)) {}
+        , table_(std::move(table)) {}
 
     // The trimmed text of the cell under that header; empty for a missing cell or an unknown key.
-    const std::string& value(std::string_view key) const;
+    // Valid while this row, or a copy of it, lives.
+    std::string_view value(std::string_view key) const;
 
 private:
     std::vector<SheetCell> cells_; // trimmed, non-empty, under a header
-    std::shared_ptr<const ImportHeaderIndex> headers_;
+    std::shared_ptr<const ImportTableData> table_;
 };
 
-struct ImportTable {
-    std::vector<std::string> headers; // unique keys, in column order
-    std::vector<ImportRow> rows;      // blank rows left out
+class ImportTable {
+public:
+    ImportTable() = default;
+    ImportTable(std::shared_ptr<const ImportTableData> data, std::vector<ImportRow> rows)
+        : data_(std::move(data))
+        , rows_(std::move(rows)) {}
+
+    // Unique keys, in column order.
+    const std::vector<std::string>& headers() const;
+    // Blank rows left out.
+    const std::vector<ImportRow>& rows() const { return rows_; }
+
+private:
+    std::shared_ptr<const ImportTableData> data_;
+    std::vector<ImportRow> rows_;
 };
 
 // The first row gives the header keys; every later non-blank row a data row.
-ImportTable build_import_table(std::vector<SheetRow> rows);
+ImportTable build_import_table(SheetRows rows);
+std::vector<std::string> make_header_keys(const SheetRow& header);
 std::vector<std::string> make_header_keys(const std::vector<std::string>& header_cells);
 
 } // namespace tessaly

@@ -10,6 +10,8 @@
 
 namespace tessaly {
 
+class ImportTextStore;
+
 inline constexpr std::size_t max_archive_entries = 4096;
 inline constexpr std::uint64_t max_workbook_size = 64ull * 1024 * 1024;
 
@@ -40,8 +42,8 @@ public:
     std::uint32_t readUint16(std::int64_t offset) const;
     std::uint32_t readUint32(std::int64_t offset) const;
 
-    // The workbook's shared string table; empty without one.
-    std::vector<std::string> shared_strings();
+    // The workbook's shared string table, kept in `texts`; empty without one.
+    std::vector<std::string_view> shared_strings(ImportTextStore& texts);
     // Positions in the styles' cellXfs list whose number format shows a date or time.
     std::set<std::int64_t> date_style_indexes();
 

@@ -16,31 +16,51 @@ namespace {
 constexpr double largest_serial_date = 2'958'466; // 10000-01-01 in the 1900 system
 constexpr long long day_in_milliseconds = 86'400'000;
 
-std::string cell_text(pugi::xml_node cell, const std::vector<std::string>& shared_strings,
-                      const std::set<std::int64_t>& date_styles, bool date1904) {
-    const std::string_view type = cell.attribute("t").value();
-    if (type == "inlineStr") {
-        std::string text;
-        for_each_outermost_element(cell, "t", [&](pugi::xml_node t) { append_element_text(t, text); });
-        return text;
-    }
-    if (type == "e") return {}; // error values such as #DIV/0!
+// The text Excel shows for a cell: a view of the shared string it names, of a constant, or of the
+// store, which keeps what the cell itself holds.
+class CellReader {
+public:
+    CellReader(const std::vector<std::string_view>& shared_strings, const std::set<std::int64_t>& date_styles,
+               bool date1904, ImportTextStore& texts)
+        : shared_strings_(shared_strings)
+        , date_styles_(date_styles)
+        , date1904_(date1904)
+        , texts_(texts) {}
 
-    const pugi::xml_node v = first_element(cell, "v");
-    std::string value = v ? element_text(v) : std::string();
-    if (type == "s") {
-        const auto index = xml_integer(trim_view(value));
-        if (!index || *index < 0 || *index >= static_cast<std::int64_t>(shared_strings.size())) return {};
-        return shared_strings[static_cast<std::size_t>(*index)];
-    }
-    if (type == "b") return value == "1" ? "TRUE" : "FALSE";
+    std::string_view text(pugi::xml_node cell) {
+        const std::string_view type = cell.attribute("t").value();
+        scratch_.clear();
+        if (type == "inlineStr") {
+            for_each_outermost_element(cell, "t",
+                                       [&](pugi::xml_node t) { append_element_text(t, scratch_); });
+            return texts_.keep(scratch_);
+        }
+        if (type == "e") return {}; // error values such as #DIV/0!
 
-    if (!value.empty()) {
-        const auto style = xml_integer(cell.attribute("s").value());
-        if (style && date_styles.contains(*style)) return xlsx_serial_date_to_iso(value, date1904);
+        if (const pugi::xml_node v = first_element(cell, "v")) append_element_text(v, scratch_);
+        if (type == "s") {
+            const auto index = xml_integer(trim_view(scratch_));
+            if (!index || *index < 0 || *index >= static_cast<std::int64_t>(shared_strings_.size()))
+                return {};
+            return shared_strings_[static_cast<std::size_t>(*index)];
+        }
+        if (type == "b") return scratch_ == "1" ? "TRUE" : "FALSE";
+
+        if (!scratch_.empty()) {
+            const auto style = xml_integer(cell.attribute("s").value());
+            if (style && date_styles_.contains(*style))
+                return texts_.keep(xlsx_serial_date_to_iso(scratch_, date1904_));
+        }
+        return texts_.keep(scratch_);
     }
-    return value;
-}
+
+private:
+    const std::vector<std::string_view>& shared_strings_;
+    const std::set<std::int64_t>& date_styles_;
+    bool date1904_;
+    ImportTextStore& texts_;
+    std::string scratch_;
+};
 
 // The cells of one row by column: later cells in a column replace earlier ones, and a row may
 // reach far to the right, so texts wait in one slot per column, reused from row to row.
@@ -51,7 +71,7 @@ public:
         touched_.clear();
     }
 
-    void put(std::uint32_t column, std::string text) {
+    void put(std::uint32_t column, std::string_view text) {
         if (column >= slots_.size()) {
             slots_.resize(column + 1);
             stamps_.resize(column + 1, 0);
@@ -60,7 +80,7 @@ public:
             stamps_[column] = generation_;
             touched_.push_back(column);
         }
-        slots_[column] = std::move(text);
+        slots_[column] = text;
     }
 
     SheetRow finish(std::uint32_t width) {
@@ -69,15 +89,15 @@ public:
         row.width = width;
         row.cells.reserve(touched_.size());
         for (const std::uint32_t column : touched_) {
-            std::string& text = slots_[column];
-            if (!text.empty()) row.cells.push_back({column, std::move(text)});
-            text.clear();
+            std::string_view& text = slots_[column];
+            if (!text.empty()) row.cells.push_back({column, text});
+            text = {};
         }
         return row;
     }
 
 private:
-    std::vector<std::string> slots_;
+    std::vector<std::string_view> slots_;
     std::vector<std::uint32_t> stamps_;
     std::vector<std::uint32_t> touched_;
     std::uint32_t generation_ = 0;
@@ -136,10 +156,11 @@ std::string xlsx_serial_date_to_iso(std::string_view text, bool date1904) {
 }
 
 std::vector<SheetRow> read_xlsx_sheet(pugi::xml_node worksheet,
-                                      const std::vector<std::string>& shared_strings,
+                                      const std::vector<std::string_view>& shared_strings,
                                       const std::set<std::int64_t>& date_styles, bool date1904,
-                                      std::size_t row_limit) {
+                                      ImportTextStore& texts, std::size_t row_limit) {
     std::vector<SheetRow> rows;
+    CellReader reader(shared_strings, date_styles, date1904, texts);
     RowCollector collector;
     // Row numbers ("r" of a row) are not used, so gaps between them do not make empty rows. A row
     // inside a row is part of the outer one, as for_each_outermost_element has it.
@@ -154,8 +175,7 @@ std::vector<SheetRow> read_xlsx_sheet(pugi::xml_node worksheet,
                 if (index >= 0) column = index;
             }
             if (column < max_sheet_columns) {
-                collector.put(static_cast<std::uint32_t>(column),
-                              cell_text(cell, shared_strings, date_styles, date1904));
+                collector.put(static_cast<std::uint32_t>(column), reader.text(cell));
                 highest = std::max(highest, column);
             }
             ++column;

@@ -16,11 +16,13 @@ namespace tessaly {
 inline constexpr std::int64_t max_sheet_columns = 16384; // A to XFD
 
 // The non-blank rows of a worksheet, in document order, with the texts Excel shows for its cells
-// (shared strings looked up, booleans as TRUE/FALSE, date-styled numbers as year-month-day).
+// (shared strings looked up, booleans as TRUE/FALSE, date-styled numbers as year-month-day). Cells
+// view the shared strings where they name one, and `texts` for what they hold themselves.
 // Stops once it holds more than `row_limit` rows: a sheet that long is refused whatever follows.
 std::vector<SheetRow> read_xlsx_sheet(pugi::xml_node worksheet,
-                                      const std::vector<std::string>& shared_strings,
+                                      const std::vector<std::string_view>& shared_strings,
                                       const std::set<std::int64_t>& date_styles, bool date1904,
+                                      ImportTextStore& texts,
                                       std::size_t row_limit = std::numeric_limits<std::size_t>::max());
 
 // 0-based column of a reference such as "AA3"; -1 without letters; 1,048,576 for any column past that.

@@ -6,6 +6,7 @@
 #include "exchange/import/xlsx_sheet.h"
 #include "exchange/import/xlsx_xml.h"
 
+#include <new>
 #include <optional>
 
 namespace tessaly {
@@ -69,16 +70,17 @@ std::string resolve_workbook_target(std::string_view target) {
     return normalise_archive_path("xl/" + text);
 }
 
-std::vector<std::string> XlsxArchive::shared_strings() {
+std::vector<std::string_view> XlsxArchive::shared_strings(ImportTextStore& texts) {
     std::optional<std::string> bytes = readEntry(shared_strings_path);
     if (!bytes) return {};
     const XlsxXmlPart part = parse_xlsx_xml_part(std::move(*bytes), "shared strings");
-    std::vector<std::string> strings;
+    std::vector<std::string_view> strings;
+    std::string text;
     // Rich-text runs and phonetic runs are joined into one text.
     for_each_outermost_element(part.root(), "si", [&](pugi::xml_node si) {
-        std::string text;
+        text.clear();
         for_each_outermost_element(si, "t", [&](pugi::xml_node t) { append_element_text(t, text); });
-        strings.push_back(std::move(text));
+        strings.push_back(texts.keep(text));
     });
     return strings;
 }
@@ -106,7 +108,7 @@ std::set<std::int64_t> XlsxArchive::date_style_indexes() {
     return date_styles;
 }
 
-std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes, std::size_t row_limit) {
+SheetRows read_xlsx_workbook(std::string_view bytes, std::size_t row_limit) {
     // The order of these steps decides which refusal a broken workbook gets.
     XlsxArchive archive;
     archive.parse_directory(bytes);
@@ -140,17 +142,25 @@ std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes, std::size_t row
         date1904 = flag == "1" || flag == "true";
     }
 
-    const std::vector<std::string> strings = archive.shared_strings();
+    SheetRows sheet;
+    const std::vector<std::string_view> strings = archive.shared_strings(*sheet.texts);
     const std::set<std::int64_t> date_styles = archive.date_style_indexes();
     const XlsxXmlPart worksheet = parse_xlsx_xml_part(archive.requireEntry(sheet_path), "first worksheet");
-    return read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904, row_limit);
+    sheet.rows = read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904, *sheet.texts, row_limit);
+    return sheet;
 }
 
 ImportTable xlsx_rows(std::string_view bytes) {
-    std::vector<SheetRow> rows = read_xlsx_workbook(bytes, max_import_rows);
-    // Here the header row counts toward the limit.
-    if (rows.size() > max_import_rows) throw ImportException(too_many_rows_message);
-    return build_import_table(std::move(rows));
+    try {
+        SheetRows sheet = read_xlsx_workbook(bytes, max_import_rows);
+        // Here the header row counts toward the limit.
+        if (sheet.rows.size() > max_import_rows) throw ImportException(too_many_rows_message);
+        return build_import_table(std::move(sheet));
+    } catch (const std::bad_alloc&) {
+        // What a workbook within the archive limits needs is bounded, yet a machine may have less to
+        // give; the workbook is then refused as one beyond the limits would be.
+        throw ImportException("This XLSX file is too large to open safely.");
+    }
 }
 
 } // namespace tessaly

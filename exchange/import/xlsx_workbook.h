@@ -15,8 +15,8 @@ namespace tessaly {
 ImportTable xlsx_rows(std::string_view bytes);
 
 // The non-blank rows of the first worksheet; no more than one past `row_limit` (see read_xlsx_sheet).
-std::vector<SheetRow> read_xlsx_workbook(std::string_view bytes,
-                                         std::size_t row_limit = std::numeric_limits<std::size_t>::max());
+SheetRows read_xlsx_workbook(std::string_view bytes,
+                             std::size_t row_limit = std::numeric_limits<std::size_t>::max());
 
 // The relationship id of a <sheet> (normally r:id); empty without one.
 std::string sheet_relationship_id(pugi::xml_node sheet);

@@ -3,6 +3,8 @@
 #include "exchange/import/import_exception.h"
 #include "exchange/import/import_text.h"
 
+#include <new>
+
 namespace tessaly {
 
 namespace {
@@ -47,6 +49,7 @@ XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label)
     if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) skip = 3;
     const pugi::xml_parse_result result = document_.load_buffer_inplace(
         text_.data() + skip, text_.size() - skip, parse_options, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result) throw ImportException(invalid);
     // The text search cannot see a declaration in any other encoding; the tree can.
     for (const pugi::xml_node node : document_.children())

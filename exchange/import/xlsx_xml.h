@@ -23,7 +23,8 @@ private:
 };
 
 // Refuses document type and entity declarations, then parses; a part that is not well-formed XML is
-// refused with "The XLSX file contains invalid {label}."
+// refused with "The XLSX file contains invalid {label}.". Throws std::bad_alloc when the tree does
+// not fit into memory.
 inline XlsxXmlPart parse_xlsx_xml_part(std::string bytes, std::string_view label) {
     return XlsxXmlPart(std::move(bytes), label);
 }

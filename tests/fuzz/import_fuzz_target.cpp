@@ -19,14 +19,14 @@ bool is_header_key(std::string_view key) {
 // The promises of a table: unique keys of letters, digits and "_"; values trimmed and in UTF-8; no
 // blank rows.
 void check(const tessaly::ImportTable& table) {
-    const std::set<std::string_view> keys(table.headers.begin(), table.headers.end());
-    if (keys.size() != table.headers.size() || table.headers.empty()) std::abort();
-    for (const std::string& header : table.headers)
+    const std::set<std::string_view> keys(table.headers().begin(), table.headers().end());
+    if (keys.size() != table.headers().size() || table.headers().empty()) std::abort();
+    for (const std::string& header : table.headers())
         if (!is_header_key(header)) std::abort();
-    for (const tessaly::ImportRow& row : table.rows) {
+    for (const tessaly::ImportRow& row : table.rows()) {
         bool any = false;
-        for (const std::string& header : table.headers) {
-            const std::string& value = row.value(header);
+        for (const std::string& header : table.headers()) {
+            const std::string_view value = row.value(header);
             if (tessaly::trim_view(value).size() != value.size()) std::abort();
             if (!tessaly::is_valid_utf8(value)) std::abort();
             any = any || !value.empty();

@@ -40,8 +40,8 @@ TEST(ImportFile, AcceptsFifteenMegabytesAndNotAByteMore) {
     std::string bytes = "Note\n";
     bytes.resize(max_import_file_size, 'x');
     const ImportTable table = read_import_file(bytes, "big.csv");
-    ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0].value("note").size(), max_import_file_size - 5);
+    ASSERT_EQ(table.rows().size(), 1u);
+    EXPECT_EQ(table.rows()[0].value("note").size(), max_import_file_size - 5);
 
     bytes += 'x';
     EXPECT_EQ(refusal_of([&] { read_import_file(bytes, "big.csv"); }), "The file is larger than 15 MB.");
@@ -62,7 +62,7 @@ TEST(ImportFile, DecodesTheEncodingsOfTextFiles) {
     for (const auto& c : cases) {
         const ImportTable table =
             read_import_file(test::read_bytes(test::import_data_path(c.fixture)), c.fixture);
-        EXPECT_EQ(table.headers, c.headers) << c.fixture;
+        EXPECT_EQ(table.headers(), c.headers) << c.fixture;
         EXPECT_EQ(table_values(table), c.values) << c.fixture;
     }
 }
@@ -131,13 +131,13 @@ TEST(CsvParser, ParsesCellsQuotesAndRows) {
 TEST(CsvParser, ReadsTheQuotedFixture) {
     const ImportTable table =
         read_import_file(test::read_bytes(test::import_data_path("csv/quoted.csv")), "q.csv");
-    EXPECT_EQ(table.headers, (std::vector<std::string>{"name", "note", "amount"}));
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"name", "note", "amount"}));
     EXPECT_EQ(table_values(table),
               (Rows{{"Smith, Anna", "She said \"yes\"\r\nand left", "1500"}, {"Lee", "", ""}}));
 
     const ImportTable decimals =
         read_import_file(test::read_bytes(test::import_data_path("csv/semicolon_decimals.csv")), "d.csv");
-    EXPECT_EQ(decimals.headers, (std::vector<std::string>{"15", "25"}));
+    EXPECT_EQ(decimals.headers(), (std::vector<std::string>{"15", "25"}));
     EXPECT_EQ(table_values(decimals), (Rows{{"3,0", "4,0"}}));
 }
 
@@ -145,7 +145,7 @@ TEST(CsvParser, TakesAHeaderAnd200000RowsButNotOneMore) {
     std::string text = "Name\n";
     for (int i = 0; i < 200'000; ++i)
         text += "x\n\n"; // blank rows never count
-    EXPECT_EQ(read_import_file(text, "rows.csv").rows.size(), 200'000u);
+    EXPECT_EQ(read_import_file(text, "rows.csv").rows().size(), 200'000u);
     text += "y\n";
     EXPECT_EQ(refusal_of([&] { parse_csv(text); }), "The file has more than 200000 rows.");
 }
@@ -164,6 +164,9 @@ TEST(ImportTableBuilder, MakesUniqueHeaderKeys) {
         {{"Column", "Prototype", "column"}, {"column", "column_2", "column_3"}},
         {{"Column", "Prototype", "Constructor", "column", "COLUMN"},
          {"column", "column_2", "column_3", "column_4", "column_5"}},
+        // An empty cell's key meets a heading's, before or after it.
+        {{"Column 3", "", ""}, {"column3", "column2", "column3_2"}},
+        {{"", "", "", "Column 3"}, {"column1", "column2", "column3", "column3_2"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(make_header_keys(c.cells), c.keys) << c.cells[0];
@@ -172,9 +175,19 @@ TEST(ImportTableBuilder, MakesUniqueHeaderKeys) {
 TEST(ImportTableBuilder, FillsEveryHeaderOfEveryRow) {
     const ImportTable table =
         read_import_file("A,B,C\n1\n1,2,3,4\n , ,\n x ,\u00A0y\u00A0,\uFEFFz\n", "t.csv");
-    EXPECT_EQ(table.headers, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(table_values(table), (Rows{{"1", "", ""}, {"1", "2", "3"}, {"x", "y", "z"}}));
-    EXPECT_EQ(table.rows[0].value("d"), "");
+    EXPECT_EQ(table.rows()[0].value("d"), "");
+
+    // Keys of empty header cells are found by the number they carry, and only where they stand.
+    const ImportTable numbered = read_import_file("Column 3,,\n1,2,3\n", "n.csv");
+    EXPECT_EQ(numbered.headers(), (std::vector<std::string>{"column3", "column2", "column3_2"}));
+    const ImportRow& row = numbered.rows()[0];
+    EXPECT_EQ(row.value("column3"), "1");
+    EXPECT_EQ(row.value("column2"), "2");
+    EXPECT_EQ(row.value("column3_2"), "3");
+    for (const char* unknown : {"column1", "column4", "column02", "column", "column_2", "column3_3"})
+        EXPECT_EQ(row.value(unknown), "") << unknown;
 
     EXPECT_EQ(refusal_of([] { read_import_file("Name,Amount\n", "h.csv"); }),
               "The file needs a header row and at least one data row.");
@@ -182,14 +195,27 @@ TEST(ImportTableBuilder, FillsEveryHeaderOfEveryRow) {
               "The file needs a header row and at least one data row.");
 }
 
+TEST(ImportTableBuilder, ReadsAHeaderRowOfMillionsOfCells) {
+    // One heading and then 5 MB of commas: 5 million columns, each with a key of its own.
+    const std::size_t columns = 5'000'000;
+    const std::string text = "Name" + std::string(columns - 1, ',') + "\nAnna,x\n";
+    EXPECT_TRUE(test::succeeds_within_memory(400, [&] {
+        const ImportTable table = read_import_file(text, "wide.csv");
+        const std::vector<std::string>& headers = table.headers();
+        const ImportRow& row = table.rows().at(0);
+        return headers.size() == columns && headers[0] == "name" && headers[1] == "column2" &&
+               headers.back() == "column" + std::to_string(columns) && row.value("name") == "Anna" &&
+               row.value("column2") == "x" && row.value("column3").empty();
+    }));
+}
+
 TEST(ImportTableBuilder, KeepsATableOfBlankDataRows) {
     // A data row that is blank once trimmed is left out, even when that leaves no rows at all.
-    std::vector<SheetRow> rows(2);
-    rows[0] = {1, {{0, "Name"}}};
-    rows[1] = {1, {{0, " \t"}}};
-    const ImportTable table = build_import_table(std::move(rows));
-    EXPECT_EQ(table.headers, (std::vector<std::string>{"name"}));
-    EXPECT_TRUE(table.rows.empty());
+    SheetRows sheet;
+    sheet.rows = {{1, {{0, "Name"}}}, {1, {{0, " \t"}}}};
+    const ImportTable table = build_import_table(std::move(sheet));
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"name"}));
+    EXPECT_TRUE(table.rows().empty());
 }
 
 } // namespace

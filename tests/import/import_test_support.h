@@ -3,11 +3,15 @@
 #include "exchange/import/import_exception.h"
 #include "exchange/import/import_table.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tessaly::test {
@@ -24,9 +28,9 @@ inline std::string read_bytes(const std::filesystem::path& path) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-inline Rows dense(const std::vector<SheetRow>& rows) {
+inline Rows dense(const SheetRows& sheet) {
     Rows out;
-    for (const SheetRow& row : rows)
+    for (const SheetRow& row : sheet.rows)
         out.push_back(row.texts());
     return out;
 }
@@ -34,10 +38,10 @@ inline Rows dense(const std::vector<SheetRow>& rows) {
 // Every data row as the values of the table's headers, in header order.
 inline Rows table_values(const ImportTable& table) {
     Rows out;
-    for (const ImportRow& row : table.rows) {
+    for (const ImportRow& row : table.rows()) {
         std::vector<std::string> values;
-        for (const std::string& header : table.headers)
-            values.push_back(row.value(header));
+        for (const std::string& header : table.headers())
+            values.emplace_back(row.value(header));
         out.push_back(std::move(values));
     }
     return out;
@@ -51,6 +55,31 @@ template <typename Action> std::string refusal_of(Action&& action) {
         return e.message();
     }
     return "(no refusal)";
+}
+
+// Whether `action` returns true when run in a child process whose address space may grow by no more
+// than `megabytes` beyond what it holds when it starts: what a hostile file makes the reader take,
+// held to a bound without timing anything. Running out of memory, or any exception, is a false.
+template <typename Action> bool succeeds_within_memory(std::size_t megabytes, Action&& action) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto limit = static_cast<rlim_t>(pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) +
+                                               (megabytes << 20));
+        const rlimit bound{limit, limit};
+        bool ok = ::setrlimit(RLIMIT_AS, &bound) == 0;
+        try {
+            ok = ok && action();
+        } catch (...) {
+            ok = false;
+        }
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace tessaly::test

@@ -253,7 +253,7 @@ TEST(XlsxArchive, RefusesEveryTruncationOfAWorkbook) {
     const std::string workbook = test::make_workbook(
         {{"xl/worksheets/sheet1.xml", test::sheet_xml("<row><c t=\"inlineStr\"><is><t>Name</t></is></c></row>"
                                                       "<row><c><v>1</v></c></row>")}});
-    ASSERT_EQ(read_import_file(workbook, "w.xlsx").rows.size(), 1u);
+    ASSERT_EQ(read_import_file(workbook, "w.xlsx").rows().size(), 1u);
     // Cut short, as by a broken download.
     for (std::size_t size = 1; size < workbook.size(); ++size)
         EXPECT_NE(refusal_of([&] { read_import_file(workbook.substr(0, size), "w.xlsx"); }), "(no refusal)")

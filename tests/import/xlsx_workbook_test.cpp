@@ -43,7 +43,7 @@ TEST(XlsxWorkbook, ReadsAWorkbookIntoAnImportTable) {
         R"(<c r="C2" t="b"><v>1</v></c></row>)",
         {{"xl/sharedStrings.xml", test::shared_strings_xml({"Customer", "Amount", "Anna &amp; Co"})}});
     const ImportTable table = read_import_file(test::make_workbook(parts), "book.xlsx");
-    EXPECT_EQ(table.headers, (std::vector<std::string>{"customer", "amount", "paid"}));
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"customer", "amount", "paid"}));
     EXPECT_EQ(test::table_values(table), (Rows{{"Anna & Co", "1500.5", "TRUE"}}));
 }
 
@@ -266,6 +266,40 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
     }
 }
 
+TEST(XlsxWorkbook, SharesTheTextOfASharedStringBetweenItsCells) {
+    // One string of Excel's largest cell text, shown by 200,000 cells: held once.
+    const std::string text(32'767, 'x');
+    std::string rows;
+    for (int i = 0; i < 200'000; ++i)
+        rows += R"(<row><c t="s"><v>0</v></c></row>)";
+    const std::string workbook =
+        test::make_workbook(with_sheet(rows, {{"xl/sharedStrings.xml", test::shared_strings_xml({text})}}));
+    EXPECT_LT(workbook.size(), 64'000u);
+
+    EXPECT_TRUE(test::succeeds_within_memory(300, [&] {
+        const ImportTable table = read_import_file(workbook, "bomb.xlsx");
+        const std::string_view first = table.rows().at(0).value(table.headers().at(0));
+        return table.rows().size() == 199'999 && first == text;
+    }));
+
+    std::string few;
+    for (int i = 0; i < 3; ++i)
+        few += R"(<row><c t="s"><v>1</v></c></row>)";
+    const ImportTable table = read_import_file(
+        test::make_workbook(with_sheet(
+            few, {{"xl/sharedStrings.xml", test::shared_strings_xml({"Name", " " + text + " "})}})),
+        "few.xlsx");
+    ASSERT_EQ(table.rows().size(), 2u);
+    const std::string_view one = table.rows()[0].value(table.headers()[0]);
+    const std::string_view two = table.rows()[1].value(table.headers()[0]);
+    EXPECT_EQ(one, text); // trimmed, yet the same characters
+    EXPECT_EQ(one.data(), two.data());
+
+    // A row keeps what it views, also without its table.
+    const ImportRow kept = table.rows()[0];
+    EXPECT_EQ(kept.value(table.headers()[0]), text);
+}
+
 TEST(XlsxWorkbook, ParsesPartsAsUtf8) {
     // A leading byte order mark is dropped; malformed UTF-8 is replaced, not refused.
     EXPECT_EQ(rows_of({{sheet_path, "\xEF\xBB\xBF" + sheet_xml("<row><c><v>caf\xE9</v></c></row>")}}),
@@ -291,7 +325,7 @@ TEST(XlsxWorkbook, CountsTheHeaderRowTowardTheRowLimit) {
     std::string rows;
     for (int i = 0; i < 200'000; ++i)
         rows += "<row><c><v>1</v></c></row>";
-    EXPECT_EQ(read_import_file(test::make_workbook(with_sheet(rows)), "rows.xlsx").rows.size(), 199'999u);
+    EXPECT_EQ(read_import_file(test::make_workbook(with_sheet(rows)), "rows.xlsx").rows().size(), 199'999u);
     rows += "<row><c><v>1</v></c></row>";
     EXPECT_EQ(refusal_for(with_sheet(rows)), "The file has more than 200000 rows.");
     EXPECT_EQ(refusal_for(with_sheet("<row><c><v>only a header</v></c></row>")),
