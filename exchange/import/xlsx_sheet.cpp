@@ -31,13 +31,12 @@ public:
         const std::string_view type = cell.attribute("t").value();
         scratch_.clear();
         if (type == "inlineStr") {
-            for_each_outermost_element(cell, "t",
-                                       [&](pugi::xml_node t) { append_element_text(t, scratch_); });
+            for_each_outermost_element(cell, "t", [&](pugi::xml_node t) { append_xstring(t, scratch_); });
             return texts_.keep(scratch_);
         }
         if (type == "e") return {}; // error values such as #DIV/0!
 
-        if (const pugi::xml_node v = first_element(cell, "v")) append_element_text(v, scratch_);
+        if (const pugi::xml_node v = first_element(cell, "v")) append_xstring(v, scratch_);
         if (type == "s") {
             const auto index = xml_integer(trim_view(scratch_));
             if (!index || *index < 0 || *index >= static_cast<std::int64_t>(shared_strings_.size()))

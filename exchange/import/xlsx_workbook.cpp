@@ -79,7 +79,7 @@ std::vector<std::string_view> XlsxArchive::shared_strings(ImportTextStore& texts
     // Rich-text runs and phonetic runs are joined into one text.
     for_each_outermost_element(part.root(), "si", [&](pugi::xml_node si) {
         text.clear();
-        for_each_outermost_element(si, "t", [&](pugi::xml_node t) { append_element_text(t, text); });
+        for_each_outermost_element(si, "t", [&](pugi::xml_node t) { append_xstring(t, text); });
         strings.push_back(texts.keep(text));
     });
     return strings;

@@ -3,7 +3,11 @@
 #include "exchange/import/import_exception.h"
 #include "exchange/import/import_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
 
 namespace tessaly {
 
@@ -27,11 +31,150 @@ bool holds_declaration(std::string_view text) {
     return false;
 }
 
+// XML 1.0 allows no control character but tab, line feed and carriage return, neither as it stands
+// nor as a character reference; pugixml accepts both and takes a NUL for the end of a text.
+constexpr bool is_forbidden_control(std::uint32_t c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+bool holds_control_byte(std::string_view text) {
+    // Eight bytes at a time: a word without any byte below 0x20 needs no closer look.
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (((word - ones * 0x20) & ~word & highs) == 0) continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if (is_forbidden_control(static_cast<unsigned char>(text[j]))) return true;
+    }
+    for (; i < text.size(); ++i)
+        if (is_forbidden_control(static_cast<unsigned char>(text[i]))) return true;
+    return false;
+}
+
+// The value of the character reference at `at` (an "&") as pugixml reads it: "&#" with decimal or
+// "&#x" with hexadecimal digits, then ";", summed in 32 bits that wrap (so &#4294967296; is a NUL).
+// Nothing where pugixml leaves the text as it stands.
+std::optional<std::uint32_t> character_reference_at(std::string_view text, std::size_t at) {
+    std::size_t pos = at + 2;
+    const bool hex = pos < text.size() && text[pos] == 'x';
+    if (hex) ++pos;
+    std::uint32_t value = 0;
+    const std::size_t digits = pos;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c >= '0' && c <= '9')
+            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+        else if (hex && ((c | ' ') >= 'a' && (c | ' ') <= 'f'))
+            value = value * 16 + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+        else
+            break;
+    }
+    if (pos == digits || pos == text.size() || text[pos] != ';') return std::nullopt;
+    return value;
+}
+
+// Tells, for positions asked in ascending order, whether the parser decodes references there: in
+// text and in attribute values, but not in comments, character data sections, processing
+// instructions and the rest of a tag. It walks the markup only as far as it is asked.
+class ReferenceContext {
+public:
+    explicit ReferenceContext(std::string_view text)
+        : text_(text) {}
+
+    bool decoded_at(std::size_t pos) {
+        while (end_ <= pos && end_ < text_.size())
+            next_span();
+        return decoded_;
+    }
+
+private:
+    enum class Mode { Text, Tag, Value };
+
+    void next_span() {
+        const std::size_t start = end_;
+        decoded_ = false;
+        if (mode_ == Mode::Value) {
+            // Up to and with the closing quote.
+            const std::size_t close = text_.find(quote_, start);
+            end_ = close == std::string_view::npos ? text_.size() : close + 1;
+            decoded_ = true;
+            mode_ = Mode::Tag;
+        } else if (mode_ == Mode::Tag) {
+            const std::size_t stop = text_.find_first_of("\"'>", start);
+            if (stop == std::string_view::npos) {
+                end_ = text_.size();
+            } else {
+                end_ = stop + 1;
+                mode_ = text_[stop] == '>' ? Mode::Text : Mode::Value;
+                quote_ = text_[stop];
+            }
+        } else if (text_[start] != '<') {
+            end_ = std::min(text_.find('<', start), text_.size());
+            decoded_ = true;
+        } else {
+            const std::string_view rest = text_.substr(start);
+            if (rest.starts_with("<!--"))
+                end_ = past(start, "-->");
+            else if (rest.starts_with("<![CDATA["))
+                end_ = past(start, "]]>");
+            else if (rest.starts_with("<?"))
+                end_ = past(start, "?>");
+            else if (rest.starts_with("<!"))
+                end_ = past(start, ">");
+            else {
+                end_ = start + 1;
+                mode_ = Mode::Tag;
+            }
+        }
+    }
+
+    std::size_t past(std::size_t start, std::string_view close) const {
+        const std::size_t found = text_.find(close, start + 2);
+        return found == std::string_view::npos ? text_.size() : found + close.size();
+    }
+
+    std::string_view text_;
+    std::size_t end_ = 0; // end of the span last walked
+    bool decoded_ = false;
+    Mode mode_ = Mode::Text;
+    char quote_ = '"';
+};
+
+bool holds_forbidden_reference(std::string_view text) {
+    std::optional<ReferenceContext> context;
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        const std::optional<std::uint32_t> value = character_reference_at(text, at);
+        if (!value || !is_forbidden_control(*value)) continue;
+        if (!context) context.emplace(text);
+        if (context->decoded_at(at)) return true;
+    }
+    return false;
+}
+
 constexpr unsigned parse_options =
     // Whitespace-only text is kept: a rich-text run of one blank separates two words.
     pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype |
     // An element's first text is kept in the element itself, which saves a node for every <v> and <t>.
     pugi::parse_embed_pcdata;
+
+std::optional<char32_t> xstring_escape_at(std::string_view text, std::size_t at) {
+    if (text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return std::nullopt;
+    char32_t unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            unit = unit * 16 + static_cast<char32_t>(c - '0');
+        else if ((c | ' ') >= 'a' && (c | ' ') <= 'f')
+            unit = unit * 16 + static_cast<char32_t>((c | ' ') - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    return unit;
+}
 
 } // namespace
 
@@ -41,9 +184,7 @@ XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label)
     if (holds_declaration(text_)) throw ImportException(unsupported);
 
     const std::string invalid = "The XLSX file contains invalid " + std::string(label) + ".";
-    // XML allows no NUL character anywhere, and pugixml would take one for the end of the text and
-    // accept whatever came before it.
-    if (text_.find('\0') != std::string::npos) throw ImportException(invalid);
+    if (holds_control_byte(text_) || holds_forbidden_reference(text_)) throw ImportException(invalid);
 
     std::size_t skip = 0;
     if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) skip = 3;
@@ -106,6 +247,43 @@ void append_element_text(pugi::xml_node element, std::string& out) {
     });
     if (!is_valid_utf8(std::string_view(out).substr(start)))
         out.replace(start, std::string::npos, valid_xml_text(out.substr(start)));
+}
+
+void append_xstring(pugi::xml_node element, std::string& out) {
+    const std::size_t start = out.size();
+    append_element_text(element, out);
+    std::size_t read = out.find("_x", start);
+    if (read == std::string::npos) return;
+    // Decoded in place: an escape of 7 bytes (a pair of them: 14) becomes at most 3 (4) bytes.
+    std::size_t write = read;
+    std::string utf8;
+    while (read < out.size()) {
+        const std::optional<char32_t> unit = xstring_escape_at(out, read);
+        if (!unit) {
+            out[write++] = out[read++];
+            continue;
+        }
+        read += 7;
+        char32_t c = *unit;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            const std::optional<char32_t> low = xstring_escape_at(out, read);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
+                read += 7;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if ((c >= 0xDC00 && c <= 0xDFFF) || is_forbidden_control(c) || c == 0xFFFE || c == 0xFFFF) {
+            // A lone surrogate is no character, and what XML cannot hold stays out of the text too:
+            // the mark shows where it stood.
+            c = 0xFFFD;
+        }
+        utf8.clear();
+        append_utf8(utf8, c);
+        std::memcpy(out.data() + write, utf8.data(), utf8.size());
+        write += utf8.size();
+    }
+    out.resize(write);
 }
 
 std::string element_text(pugi::xml_node element) {

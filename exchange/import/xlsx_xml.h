@@ -23,8 +23,9 @@ private:
 };
 
 // Refuses document type and entity declarations, then parses; a part that is not well-formed XML is
-// refused with "The XLSX file contains invalid {label}.". Throws std::bad_alloc when the tree does
-// not fit into memory.
+// refused with "The XLSX file contains invalid {label}.", also for a control character other than
+// tab, line feed and carriage return, as it stands or as a character reference. Throws
+// std::bad_alloc when the tree does not fit into memory.
 inline XlsxXmlPart parse_xlsx_xml_part(std::string bytes, std::string_view label) {
     return XlsxXmlPart(std::move(bytes), label);
 }
@@ -80,5 +81,12 @@ std::string valid_xml_text(std::string text);
 // All text and character data under the element, joined (in UTF-8, as valid_xml_text makes it).
 void append_element_text(pugi::xml_node element, std::string& out);
 std::string element_text(pugi::xml_node element);
+
+// The text of an element that holds a string as Excel writes it (a shared or inline string's <t>, a
+// cell's <v>): as append_element_text, with each _xHHHH_ escape replaced by the UTF-16 code unit
+// HHHH (_x000D_ a carriage return, _x005F_ an underscore, so _x005F_x000D_ is the text _x000D_). An
+// escaped surrogate pair gives its character; a lone surrogate, and a control character that XML
+// cannot hold (all below U+0020 but tab, line feed and carriage return; U+FFFE, U+FFFF), U+FFFD.
+void append_xstring(pugi::xml_node element, std::string& out);
 
 } // namespace tessaly

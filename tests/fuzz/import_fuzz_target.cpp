@@ -16,9 +16,17 @@ bool is_header_key(std::string_view key) {
     return true;
 }
 
-// The promises of a table: unique keys of letters, digits and "_"; values trimmed and in UTF-8; no
-// blank rows.
-void check(const tessaly::ImportTable& table) {
+// XML holds no control character but tab, line feed and carriage return, and a workbook's cells none
+// either: a reference to one refuses the part, an _xHHHH_ escape of one gives U+FFFD.
+bool holds_control_character(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+    return false;
+}
+
+// The promises of a table: unique keys of letters, digits and "_"; values trimmed and in UTF-8, from
+// a workbook without control characters; no blank rows.
+void check(const tessaly::ImportTable& table, bool workbook) {
     const std::set<std::string_view> keys(table.headers().begin(), table.headers().end());
     if (keys.size() != table.headers().size() || table.headers().empty()) std::abort();
     for (const std::string& header : table.headers())
@@ -29,6 +37,7 @@ void check(const tessaly::ImportTable& table) {
             const std::string_view value = row.value(header);
             if (tessaly::trim_view(value).size() != value.size()) std::abort();
             if (!tessaly::is_valid_utf8(value)) std::abort();
+            if (workbook && holds_control_character(value)) std::abort();
             any = any || !value.empty();
         }
         if (!any) std::abort();
@@ -77,11 +86,12 @@ void check(const tessaly::ImportException& refusal) {
 // is a good outcome; anything else that escapes, or a table that breaks its promises, is a finding.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool zip_signature = bytes.starts_with("PK") && size >= 5;
     for (const std::string_view name : {"input.csv", "input.xlsx"}) {
         // Bytes that begin with PK are a workbook under either name.
-        if (name == "input.xlsx" && bytes.starts_with("PK") && size >= 5) break;
+        if (name == "input.xlsx" && zip_signature) break;
         try {
-            check(tessaly::read_import_file(bytes, name));
+            check(tessaly::read_import_file(bytes, name), zip_signature || name == "input.xlsx");
         } catch (const tessaly::ImportException& refusal) {
             check(refusal);
         }

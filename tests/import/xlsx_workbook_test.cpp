@@ -256,6 +256,21 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
             "<a b=c/>",
             "\xEF\xBB\xBF",              // present but empty
             std::string("<x/>\0<y>", 7), // a NUL is no end of the text
+            // Control characters but tab, line feed and carriage return, as they stand or as
+            // character references, in text or attribute values.
+            std::string("<x>12\x01"
+                        "34</x>"),
+            "<x>\x1F</x>",
+            "<x>12&#0;34</x>",
+            "<x>&#x0;</x>",
+            "<x>&#00;</x>",
+            "<x>&#x1F;</x>",
+            "<x>&#8;</x>",
+            "<x>&#4294967296;</x>", // the parser's 32 bits wrap around to NUL
+            "<x a='&#1;'/>",
+            "<x a=\"1\" b=\"&#0;\"/>",
+            "<x><![CDATA[a]]>&#0;</x>",
+            "<!-- \x01 --><x/>",
         };
         for (const std::string& malformed : malformed_parts) {
             Parts broken = with_sheet(valid_rows);
@@ -264,6 +279,60 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
                 << path << " " << malformed;
         }
     }
+}
+
+TEST(XlsxWorkbook, KeepsReferencesThatAreNoControlCharacters) {
+    const std::string kept[][2] = {
+        {"a&#9;b&#10;c&#13;d", "a\tb\nc\rd"},
+        {"12&#X0;34", "12&#X0;34"}, // no reference: the parser leaves it as it stands
+        {"12&#0 34", "12&#0 34"},
+        {"&#x;&#;", "&#x;&#;"},
+        {"&#4294967361;", "A"},                 // 2^32 + 65, as the parser counts
+        {"<![CDATA[12&#0;34]]>", "12&#0;34"},   // character data is taken as it stands
+        {"a<!-- &#0; -->b<?pi &#1;?>c", "abc"}, // so are comments and processing instructions
+    };
+    for (const auto& [xml, text] : kept)
+        EXPECT_EQ(rows_of(with_sheet("<row><c t=\"str\"><v>" + xml + "</v></c></row>")), (Rows{{text}}))
+            << xml;
+    // A "<!--" inside an attribute value opens no comment.
+    EXPECT_EQ(refusal_for(with_sheet(R"(<row><c r="<!--"><v>&#0;</v></c></row>-->)")),
+              "The XLSX file contains invalid first worksheet.");
+}
+
+TEST(XlsxWorkbook, DecodesExcelEscapesInStrings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Line 1_x000D_\nLine 2", "Line 1\r\nLine 2"},
+        {"a_x0009_b_x000A_c", "a\tb\nc"},
+        {"_x0041__x0042_", "AB"},
+        {"caf_x00e9_ _x00E9_", "café é"},
+        {"_x005F_", "_"},
+        {"_x005F_x000D_", "_x000D_"}, // an escaped underscore starts no escape
+        {"__x0041_", "_A"},
+        {"_xD83D__xDE00_", "\U0001F600"}, // a surrogate pair
+        {"_xD83D_x", "\uFFFDx"},          // lone surrogates
+        {"_xDE00__xD83D_", "\uFFFD\uFFFD"},
+        {"a_x0000_b_x0001_c_x001F_d_xFFFE__xFFFF_", "a\uFFFDb\uFFFDc\uFFFDd\uFFFD\uFFFD"}, // not for XML
+        {"_x007F_ _x0085_", "\u007F \u0085"},
+        {"_X000D_ _x00D_ _x000G_ x000D_ _x000D", "_X000D_ _x00D_ _x000G_ x000D_ _x000D"},
+        {"_x", "_x"},
+    };
+    for (const auto& [escaped, text] : cases) {
+        const Parts parts =
+            with_sheet(R"(<row><c t="s"><v>0</v></c><c t="inlineStr"><is><t>)" + std::string(escaped) +
+                           R"(</t></is></c><c t="str"><v>)" + escaped + "</v></c></row>",
+                       {{"xl/sharedStrings.xml", test::shared_strings_xml({escaped})}});
+        EXPECT_EQ(rows_of(parts), (Rows{{text, text, text}})) << escaped;
+    }
+    // Each run of rich text is decoded on its own: an escape does not run across two.
+    EXPECT_EQ(rows_of(with_sheet(
+                  R"(<row><c t="inlineStr"><is><r><t>_x00</t></r><r><t>41_</t></r></is></c></row>)")),
+              (Rows{{"_x0041_"}}));
+    // A heading is a cell like any other.
+    const ImportTable table = read_import_file(
+        test::make_workbook(with_sheet(R"(<row><c t="inlineStr"><is><t>Event_x0020_date</t></is></c></row>)"
+                                       R"(<row><c t="inlineStr"><is><t>x</t></is></c></row>)")),
+        "e.xlsx");
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"eventdate"}));
 }
 
 TEST(XlsxWorkbook, SharesTheTextOfASharedStringBetweenItsCells) {
