@@ -9,12 +9,49 @@
 
 namespace tessaly {
 
+namespace {
+
+enum class Utf16 { None, LittleEndian, BigEndian };
+
+// Text in UTF-16 has a zero high byte in every code unit of the ASCII range (the separators, line
+// breaks and digits at least); UTF-8 has zero bytes only where it holds NUL characters, and never
+// in that pattern. A unit whose low byte alone is zero (U+0100, U+3000, U+4E00 ...) makes the
+// pattern unsure, and such text keeps the UTF-8 reading.
+Utf16 unmarked_utf16(std::string_view bytes) {
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 4096) / 2;
+    std::size_t zero_second = 0;
+    std::size_t zero_first = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const bool first = bytes[2 * i] == '\0';
+        const bool second = bytes[2 * i + 1] == '\0';
+        zero_second += !first && second;
+        zero_first += first && !second;
+    }
+    if (zero_second > 0 && zero_first == 0 && zero_second * 4 >= pairs) return Utf16::LittleEndian;
+    if (zero_first > 0 && zero_second == 0 && zero_first * 4 >= pairs) return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+} // namespace
+
 std::string_view decode_import_text(std::string_view bytes, std::string& storage) {
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
         return storage = utf16le_to_utf8(bytes.substr(2));
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    } else {
+        switch (unmarked_utf16(bytes)) {
+        case Utf16::LittleEndian:
+            return storage = utf16le_to_utf8(bytes);
+        case Utf16::BigEndian:
+            if (bytes.starts_with("\xFE\xFF")) bytes.remove_prefix(2);
+            return storage = utf16be_to_utf8(bytes);
+        case Utf16::None:
+            break;
+        }
+    }
     if (is_valid_utf8(bytes)) return bytes;
-    return storage = latin1_to_utf8(bytes);
+    return storage = windows1252_to_utf8(bytes);
 }
 
 std::string decode_import_text(std::string_view bytes) {
@@ -33,7 +70,12 @@ char detect_csv_separator(std::string_view text) {
     }
     const std::string_view sample = text.substr(0, cut);
 
-    std::array<std::size_t, 3> counts{}; // comma, semicolon, tab
+    constexpr std::array<char, 3> candidates{',', ';', '\t'};
+    std::array<std::size_t, 3> counts{};
+    // In the header line: the first line, outside quotes, that holds more than white space.
+    std::array<std::size_t, 3> in_header{};
+    bool header_done = false;
+    bool header_has_text = false;
     bool in_quotes = false;
     for (std::size_t i = 0; i < sample.size(); ++i) {
         const char c = sample[i];
@@ -42,19 +84,39 @@ char detect_csv_separator(std::string_view text) {
                 ++i;
             else
                 in_quotes = !in_quotes;
-        } else if (!in_quotes) {
-            if (c == ',')
-                ++counts[0];
-            else if (c == ';')
-                ++counts[1];
-            else if (c == '\t')
-                ++counts[2];
+            header_has_text = true;
+            continue;
+        }
+        if (in_quotes) {
+            header_has_text = true;
+            continue;
+        }
+        const auto candidate = std::find(candidates.begin(), candidates.end(), c);
+        if (candidate != candidates.end()) {
+            const auto k = static_cast<std::size_t>(candidate - candidates.begin());
+            ++counts[k];
+            if (!header_done) ++in_header[k];
+        }
+        if (header_done) continue;
+        if (c == '\n') {
+            if (header_has_text)
+                header_done = true;
+            else
+                in_header = {};
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            header_has_text = true;
         }
     }
-    constexpr std::array<char, 3> candidates{',', ';', '\t'};
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < counts.size(); ++i)
-        if (counts[i] > counts[best]) best = i;
+
+    // A separator the header line lacks is not one: a semicolon file whose addresses hold commas
+    // ("Hauptstr. 5, Hinterhaus") is split at its semicolons even when the commas are more.
+    const bool header_has_candidate =
+        std::any_of(in_header.begin(), in_header.end(), [](auto n) { return n > 0; });
+    std::size_t best = candidates.size();
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (header_has_candidate && in_header[k] == 0) continue;
+        if (best == candidates.size() || counts[k] > counts[best]) best = k;
+    }
     return candidates[best];
 }
 

@@ -9,13 +9,17 @@
 // Delimited text as spreadsheets export it.
 namespace tessaly {
 
-// UTF-16 LE with its byte order mark, or UTF-8 (a leading mark dropped), falling back to Latin-1
-// when the bytes are not valid UTF-8. Never fails.
+// UTF-16 LE with its byte order mark; UTF-16 LE or BE without one when its zero bytes show it (in
+// the first 4,096 bytes taken in pairs, at least a quarter of the pairs are a non-zero byte and then
+// a zero byte, and none is a zero byte and then a non-zero one; or the mirror image for BE);
+// otherwise UTF-8 (a leading mark dropped), falling back to Windows-1252 when the bytes are not
+// valid UTF-8. Never fails.
 std::string decode_import_text(std::string_view bytes);
 // The same without a copy where none is needed: a view into `bytes`, or into `storage` once converted.
 std::string_view decode_import_text(std::string_view bytes, std::string& storage);
 
-// ',', ';' or '\t': the one seen most outside quotes in the first 8 lines (ties in that order).
+// ',', ';' or '\t': the one seen most outside quotes in the first 8 lines (ties in that order), among
+// those that occur in the header line when any does.
 char detect_csv_separator(std::string_view text);
 
 // Rows of untrimmed cells; rows whose cells are all blank are dropped. Refuses a text of more rows

@@ -18,8 +18,13 @@ std::string lower_case_text(std::string_view text);
 // Malformed sequences become U+FFFD, one for each maximal invalid subpart, as browsers decode.
 std::string utf8_with_replacement(std::string bytes);
 
-std::string latin1_to_utf8(std::string_view bytes);
-// Pairs of bytes, low byte first; a lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
+// What spreadsheets on Windows write for Western languages: Latin-1 but for 0x80 to 0x9F, which
+// hold € ‚ „ … ‘ ’ “ ” – — and the like; the five bytes Windows-1252 leaves out keep their Latin-1
+// reading.
+std::string windows1252_to_utf8(std::string_view bytes);
+// Pairs of bytes, low byte first (LE) or high byte first (BE); a lone surrogate, which UTF-8 cannot
+// hold, becomes U+FFFD. A single byte left at the end is dropped.
 std::string utf16le_to_utf8(std::string_view bytes);
+std::string utf16be_to_utf8(std::string_view bytes);
 
 } // namespace tessaly

@@ -70,17 +70,76 @@ TEST(ImportFile, DecodesTheEncodingsOfTextFiles) {
 TEST(ImportFile, DecodeEdgeCases) {
     EXPECT_EQ(decode_import_text("\xE9"), "é");
     EXPECT_EQ(decode_import_text("caf\xC3\xA9"), "café");
-    EXPECT_EQ(decode_import_text("\xC0\xAF"), "\xC3\x80\xC2\xAF");             // an overlong form is no UTF-8
-    EXPECT_EQ(decode_import_text("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80"); // nor is a surrogate
+    EXPECT_EQ(decode_import_text("\xC0\xAF"), "\xC3\x80\xC2\xAF"); // an overlong form is no UTF-8
+    EXPECT_EQ(decode_import_text("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC"); // nor is a surrogate
     EXPECT_EQ(decode_import_text(std::string("\xFF\xFE\x00\xD8x\x00", 6)), "\xEF\xBF\xBDx"); // lone surrogate
-    // No big-endian mark: FE FF is not UTF-8, so all four bytes are Latin-1.
+    // FE FF is no mark of its own, but the zero bytes after it show big-endian UTF-16.
     EXPECT_EQ(decode_import_text(std::string("\xFE\xFF\x00"
                                              "a",
                                              4)),
-              std::string("\xC3\xBE\xC3\xBF\x00"
-                          "a",
-                          6));
+              "a");
+    EXPECT_EQ(decode_import_text("\xFE\xFF"), "\xC3\xBE\xC3\xBF");
     EXPECT_EQ(decode_import_text("\xFF"), "\xC3\xBF");
+}
+
+// Text in UTF-16 LE or BE, without a byte order mark.
+std::string utf16(std::u16string_view text, bool big_endian = false) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
+}
+
+TEST(ImportFile, ReadsUtf16WithoutAByteOrderMarkByItsZeroBytes) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {utf16(u"Name,City\r\nJos\u00E9,S\u00E3o Paulo\r\n"), "Name,City\r\nJos\u00E9,S\u00E3o Paulo\r\n"},
+        {utf16(u"Name,City\r\nJos\u00E9,S\u00E3o Paulo\r\n", true),
+         "Name,City\r\nJos\u00E9,S\u00E3o Paulo\r\n"},
+        {utf16(u"\uFEFFName\n\u20AC 5", true), "Name\n\u20AC 5"}, // the mark FE FF is dropped
+        // Urdu names: the separators and line breaks alone show the pattern.
+        {utf16(u"\u0646\u0627\u0645,\u0631\u0642\u0645\n\u0639\u0644\u06CC,5\n"),
+         "\u0646\u0627\u0645,\u0631\u0642\u0645\n\u0639\u0644\u06CC,5\n"},
+        {utf16(u"a\U0001F601b") + "x", "a\U0001F601b"}, // a single byte left at the end is dropped
+        // UTF-8 with a few NUL characters is no UTF-16, nor is NUL after NUL.
+        {std::string("Name,Note\nAnna,a\0b\nBo,\0x\n", 22),
+         std::string("Name,Note\nAnna,a\0b\nBo,\0x\n", 22)},
+        {std::string("a\0b\0c\0\0d", 9), std::string("a\0b\0c\0\0d", 9)},
+        {std::string(8, '\0'), std::string(8, '\0')},
+        {"abcdefgh" + std::string("x\0", 2), "abcdefgh" + std::string("x\0", 2)}, // one pair in five
+        // A unit whose low byte is zero (U+4E00) leaves the pattern unsure: not read as UTF-16.
+        {utf16(u"Name,\u4E00\n1,2"), utf16(u"Name,\u4E00\n1,2")},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(decode_import_text(cases[i].bytes), cases[i].text) << "case " << i;
+
+    const ImportTable table =
+        read_import_file(test::read_bytes(test::import_data_path("csv/utf16le_unmarked.csv")), "u.csv");
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"name", "amount"}));
+    EXPECT_EQ(table_values(table), (Rows{{"Élodie", "1,5"}, {"Zoë", "2"}}));
+}
+
+TEST(ImportFile, ReadsEightBitTextAsWindows1252) {
+    // 0x80 to 0x9F; the five bytes Windows-1252 leaves undefined keep their Latin-1 reading.
+    const char* const high_controls[32] = {
+        "€",      "\u0081", "‚", "ƒ", "„", "…", "†", "‡", "ˆ", "‰", "Š", "‹", "Œ", "\u008D", "Ž", "\u008F",
+        "\u0090", "‘",      "’", "“", "”", "•", "–", "—", "˜", "™", "š", "›", "œ", "\u009D", "ž", "Ÿ",
+    };
+    for (int byte = 0x80; byte < 0xA0; ++byte)
+        EXPECT_EQ(decode_import_text(std::string(1, static_cast<char>(byte))), high_controls[byte - 0x80])
+            << std::hex << byte;
+    EXPECT_EQ(decode_import_text("\xA0\xE9\xFF"), "\u00A0é\u00FF");
+
+    const ImportTable table =
+        read_import_file(test::read_bytes(test::import_data_path("csv/windows1252.csv")), "w.csv");
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"name", "note"}));
+    EXPECT_EQ(table_values(table), (Rows{{"O’Brien", "“Quote” – 5 € … ™"}, {"Štefan", "naïve"}}));
 }
 
 TEST(CsvParser, DetectsTheSeparator) {
@@ -98,9 +157,24 @@ TEST(CsvParser, DetectsTheSeparator) {
         {"\"x\n,,,\";1\n2;3", ';'},             // quotes run across the sampled lines
         {"1\n2\n3\n4\n5\n6\n7\n8\na;b;c", ','}, // only 8 lines are sampled
         {"1\n2\n3\n4\n5\n6\n7\n8;\na,b,c", ';'},
+        // A candidate missing from the header line is not chosen while another one is in it.
+        {"Name;Address\nLee;Main St, 5, back\nRao;Ring 1, 2, 3", ';'},
+        {"Name,Note\nLee,a;b;c\nRao,d;e;f", ','},
+        {"Name\tNote,x\n1\t2,3,4,5\n", ','}, // both in the header: the count decides
+        {"\"a,b\";c\n1,2,3,4;5", ';'},       // the header line's quotes hide its comma
+        {" \t \nName;City\nA, B, C;D", ';'}, // the header line is the first with more than white space
+        {"\"Name\nx\";City\n1,2,3;4", ';'},  // and runs on past a line break in quotes
+        {"Name\n1;2,3,4", ','},              // no candidate in the header line: the count decides
     };
     for (const auto& c : cases)
         EXPECT_EQ(detect_csv_separator(c.text), c.separator) << c.text;
+
+    // An address list from a spreadsheet in a German locale: more commas than semicolons.
+    const ImportTable table =
+        read_import_file(test::read_bytes(test::import_data_path("csv/semicolon_addresses.csv")), "a.csv");
+    EXPECT_EQ(table.headers(), (std::vector<std::string>{"name", "strae", "ort"}));
+    EXPECT_EQ(table_values(table), (Rows{{"Müller, Anna", "Hauptstr. 5, Hinterhaus, 2. OG, links", "Berlin"},
+                                         {"Schmidt", "Am Markt 1, Eingang B, 3. OG", "Köln"}}));
 }
 
 TEST(CsvParser, ParsesCellsQuotesAndRows) {
