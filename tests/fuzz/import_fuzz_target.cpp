@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -31,14 +32,18 @@ void check(const tessaly::ImportTable& table, bool workbook) {
     if (keys.size() != table.headers().size() || table.headers().empty()) std::abort();
     for (const std::string& header : table.headers())
         if (!is_header_key(header)) std::abort();
+    // A text that many cells show (a shared string) is looked at once, or checking a small workbook
+    // whose one long string fills 200,000 cells would take far longer than reading it.
+    std::set<std::pair<const char*, std::size_t>> checked;
     for (const tessaly::ImportRow& row : table.rows()) {
         bool any = false;
         for (const std::string& header : table.headers()) {
             const std::string_view value = row.value(header);
+            any = any || !value.empty();
+            if (!checked.emplace(value.data(), value.size()).second) continue;
             if (tessaly::trim_view(value).size() != value.size()) std::abort();
             if (!tessaly::is_valid_utf8(value)) std::abort();
             if (workbook && holds_control_character(value)) std::abort();
-            any = any || !value.empty();
         }
         if (!any) std::abort();
     }
