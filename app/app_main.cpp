@@ -5,6 +5,8 @@
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
 #include "records/translation.h"
+#include "sync/sync_client.h"
+#include "sync/sync_settings.h"
 #include "ui/editor/quick_form.h"
 #include "ui/records/record_pages.h"
 #include "ui/reports/document_printing.h"
@@ -60,6 +62,9 @@ extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
     const AppDefinition& definition = hall_definition();
     auto& controller = app_controller_slot();
     controller = std::make_unique<AppController>(definition);
+    controller->syncClientFactory = [](AppController& c) -> std::unique_ptr<SyncEngine> {
+        return make_sync_client(c.fileStore());
+    };
     controller->startUp(); // not awaited: the first frame is drawn while the data is read
 
     auto* root = new RootApp(*controller);

@@ -6,6 +6,7 @@
 #include "records/translation.h"
 
 #include <QTimer>
+#include <QtGlobal>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -85,7 +86,7 @@ QCoro::Task<void> AppController::startUp() {
         if (SyncEngine* sync = syncClient()) {
             co_await sync->loadState();
             if (sync->isOn()) {
-                syncNow();
+                startBackgroundSync(); // not awaited: the program goes on while it runs
                 startPeriodicSync();
             }
         }
@@ -485,22 +486,60 @@ bool AppController::isSyncOn() {
 
 QCoro::Task<void> AppController::syncNow() {
     SyncEngine* sync = syncClient();
-    if (!sync || syncing_) co_return;
+    if (!sync || syncing_ || !sync->isOn()) co_return;
     syncing_ = true;
     notifyListeners({DataChange::Kind::SyncStarted});
+    std::exception_ptr failure;
     try {
-        co_await sync->runOnce();
+        SyncLocalData local(definition_, store_);
+        int applied = co_await sync->runCycle(local);
+        if (applied > 0) {
+            applyingRemote = true;
+            co_await saveDirtyTables();
+        }
+    } catch (const SyncError&) {
+        // Recorded in the sync state by the cycle; the sync panel shows it.
     } catch (...) {
-        // The client records its own failures in the sync state.
+        failure = std::current_exception();
     }
+    applyingRemote = false;
     syncing_ = false;
     notifyListeners({DataChange::Kind::SyncEnded});
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppController::enableSync(std::string account, std::string password, bool reset) {
+    SyncEngine* sync = syncClient();
+    if (!sync) throw SyncError("Sync is not available.");
+    co_await sync->enable(std::move(account), std::move(password), reset);
+    startPeriodicSync();
+    co_await syncNow();
+}
+
+QCoro::Task<void> AppController::disableSync() {
+    periodicSyncTimer_.reset();
+    pendingSyncTimer_.reset();
+    if (SyncEngine* sync = syncClient()) co_await sync->resetState();
+    notifyListeners();
+}
+
+void AppController::startBackgroundSync() {
+    auto run = [](AppController* controller) -> QCoro::Task<void> {
+        try {
+            co_await controller->syncNow();
+        } catch (const std::exception& e) {
+            qWarning("Sync: %s", e.what());
+        } catch (...) {
+            qWarning("Sync failed");
+        }
+    };
+    run(this);
 }
 
 void AppController::startPeriodicSync() {
     periodicSyncTimer_ = std::make_unique<QTimer>();
     periodicSyncTimer_->setInterval(periodicSyncIntervalMs);
-    QObject::connect(periodicSyncTimer_.get(), &QTimer::timeout, [this] { syncNow(); });
+    QObject::connect(periodicSyncTimer_.get(), &QTimer::timeout, [this] { startBackgroundSync(); });
     periodicSyncTimer_->start();
 }
 
@@ -508,7 +547,7 @@ void AppController::schedulePendingSync() {
     pendingSyncTimer_ = std::make_unique<QTimer>();
     pendingSyncTimer_->setSingleShot(true);
     pendingSyncTimer_->setInterval(pendingSyncDelayMs);
-    QObject::connect(pendingSyncTimer_.get(), &QTimer::timeout, [this] { syncNow(); });
+    QObject::connect(pendingSyncTimer_.get(), &QTimer::timeout, [this] { startBackgroundSync(); });
     pendingSyncTimer_->start();
 }
 

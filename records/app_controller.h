@@ -71,19 +71,27 @@ public:
     std::string recordTitle(const Record* record) const;
     std::string formatFieldValue(const Record& record, const std::string& fieldKey) const;
 
-    // Sync: off until a sync client is installed.
+    // Sync: off until a sync client is installed (the program's entry point installs it).
     std::function<std::unique_ptr<SyncEngine>(AppController&)> syncClientFactory;
     SyncEngine* syncClient();
     bool syncing() const { return syncing_; }
     bool applyingRemote = false;
     bool isSyncOn();
+    // One sync run, unless one is running or sync is off. Failures of the sync itself are
+    // recorded in the sync state, not thrown; other failures are.
     QCoro::Task<void> syncNow();
+    // Turns sync on for the account (or sets a new password), then runs the first sync.
+    QCoro::Task<void> enableSync(std::string account, std::string password, bool reset);
+    // Turns sync off on this device; the records stay.
+    QCoro::Task<void> disableSync();
     QTimer* periodicSyncTimer() const { return periodicSyncTimer_.get(); }
     QTimer* pendingSyncTimer() const { return pendingSyncTimer_.get(); }
 
 private:
     void startPeriodicSync();
     void schedulePendingSync();
+    // A run started by a timer or at start-up, which nobody awaits.
+    void startBackgroundSync();
 
     const AppDefinition& definition_;
     FileStore fileStore_;

@@ -296,10 +296,23 @@ class FakeSync : public SyncEngine {
 public:
     QCoro::Task<void> loadState() override { co_return; }
     bool isOn() const override { return on; }
-    QCoro::Task<void> runOnce() override {
-        ++runs;
+    QCoro::Task<void> enable(std::string, std::string, bool) override {
+        on = true;
         co_return;
     }
+    QCoro::Task<void> resetState() override {
+        on = false;
+        co_return;
+    }
+    QCoro::Task<int> runCycle(SyncLocalData&) override {
+        ++runs;
+        co_return 0;
+    }
+    std::optional<std::string> lastError() const override { return std::nullopt; }
+    std::optional<std::chrono::system_clock::time_point> lastSyncTime() const override {
+        return std::nullopt;
+    }
+    QCoro::Task<std::optional<std::string>> storedAccount() override { co_return std::nullopt; }
     bool on = true;
     int runs = 0;
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/secure_storage.h"
+#include "records/file_store.h"
+#include "records/record_store.h"
+#include "records/sync_engine.h"
+#include "sync/sync_client.h"
+#include "tests/support/temp_data_home.h"
+#include "tests/sync/fake_sync_service.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly::test {
+
+inline constexpr const char* testCheckText = "tessaly-test-check-21";
+inline constexpr const char* testAccount = "owner@example.com";
+inline constexpr const char* testPassword = "correct horse";
+
+// Halls and bookings (numbered "BK-"), enough for every rule of the cycle.
+const AppDefinition& sync_definition();
+
+// One device: its own data folder, secure storage, clock, record store and sync client.
+class SyncDevice {
+public:
+    explicit SyncDevice(std::shared_ptr<SyncTransport> transport,
+                        std::string baseAddress = "https://sync.test/api/sync/");
+
+    TempDataHome home;
+    FileStore files;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    long long clock = 1'767'225'600'000; // 2026-01-01 00:00 UTC, in milliseconds
+    RecordStore store;
+    std::unique_ptr<SyncClient> client;
+
+    void enable(const std::string& password = testPassword, bool reset = false,
+                const std::string& account = testAccount);
+    // One cycle over the device's store; gives the number of changes applied.
+    int cycle();
+    // The error of a cycle that failed, "" when it did not.
+    std::string failingCycle();
+
+    void putBooking(const std::string& id, json::object values);
+    const Record* booking(const std::string& id) const;
+    // The sync state as written to the data folder.
+    json::object savedState() const;
+    // A client made afresh over the same folder and storage, as after a restart.
+    void restart();
+
+private:
+    std::shared_ptr<SyncTransport> transport_;
+    std::string baseAddress_;
+};
+
+// The record envelope inside a pushed item's blob, opened with the device's keys.
+json::object open_envelope(SyncClient& client, const json::value& item);
+
+} // namespace tessaly::test
