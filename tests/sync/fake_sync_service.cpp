@@ -1,5 +1,6 @@
 #include "tests/sync/fake_sync_service.h"
 
+#include <QCoroTimer>
 #include <stdexcept>
 
 namespace tessaly::test {
@@ -101,6 +102,7 @@ SyncHttpAnswer FakeSyncService::handle(const std::string& operation, const std::
 
 QCoro::Task<SyncHttpAnswer> ScriptedTransport::post(std::string address, std::string jsonBody) {
     addresses.push_back(address);
+    if (delay.count() > 0) co_await QCoro::sleepFor(delay);
     if (!handler) throw std::runtime_error("unreachable");
     const std::string operation = address.substr(address.rfind('/') + 1);
     co_return handler(operation, jsonBody);

@@ -3,6 +3,7 @@
 #include "records/json_text.h"
 #include "sync/sync_http_api.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -57,6 +58,8 @@ public:
 
     Handler handler;
     std::vector<std::string> addresses;
+    // How long each answer takes to come, on the event loop.
+    std::chrono::milliseconds delay{0};
 };
 
 // Routes a scripted transport to a service.

@@ -7,6 +7,7 @@
 #include "ui/shell/app_header.h"
 #include "ui/shell/navigation_drawer.h"
 #include "ui/shell/placeholder_page.h"
+#include "ui/sync/sync_settings_page.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus.h"
@@ -67,7 +68,7 @@ std::vector<ShellDestination> HomeShell::destinations() {
     }
     if (!definition.reports.empty())
         out.push_back({tr_text("Reports"), "bar_chart", [this] { return new ReportsScreen(controller_); }});
-    out.push_back({tr_text("Settings"), "settings", later_page("settings", "Settings")});
+    out.push_back({tr_text("Settings"), "settings", [this] { return new SyncSettingsPage(controller_); }});
     if (selectedIndex_ >= int(out.size()) || selectedIndex_ < 0) selectedIndex_ = 0;
     return out;
 }
