@@ -4,6 +4,7 @@
 #include "records/text_utils.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -24,7 +25,14 @@ QCoro::Task<Bytes> pbkdf2_hmac_yielding(Crypto& crypto, std::string password, By
         Sha256Mac u = prf->compute(first);
         Sha256Mac t = u;
         for (unsigned round = 1; round < iterations; ++round) {
-            if (pauses.every != 0 && round % pauses.every == 0) co_await QCoro::sleepFor(pauses.length);
+            if (pauses.every != 0 && round % pauses.every == 0) {
+                // A precise timer: a coarse one may sleep a good part of a millisecond longer each time.
+                QTimer pause;
+                pause.setTimerType(Qt::PreciseTimer);
+                pause.setSingleShot(true);
+                pause.start(pauses.length);
+                co_await pause;
+            }
             u = prf->compute(u);
             for (std::size_t i = 0; i < t.size(); ++i)
                 t[i] ^= u[i];

@@ -1,0 +1,152 @@
+// A sync cycle over 20,000 records of which none changed (the work that every periodic sync
+// does), and the derivation of the sync keys against OpenSSL's own PBKDF2.
+#include "platform/crypto.h"
+#include "platform/secure_storage.h"
+#include "records/file_store.h"
+#include "records/record_store.h"
+#include "records/sync_engine.h"
+#include "sync/sync_client.h"
+#include "sync/sync_keys.h"
+#include "tests/support/async.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+using namespace tessaly;
+
+namespace {
+
+const AppDefinition& bench_definition() {
+    static const AppDefinition def = [] {
+        AppDefinition d;
+        d.slug = "tessaly";
+        for (const char* key : {"bookings", "halls", "payments"}) {
+            TableDefinition t;
+            t.key = key;
+            t.fields = {{"customer", "Customer", FieldKind::text}};
+            d.tables.push_back(t);
+        }
+        return d;
+    }();
+    return def;
+}
+
+// Booking-like records: a dozen values of every kind.
+void fill(RecordStore& store, int count) {
+    for (int i = 0; i < count; ++i) {
+        const char* table = i % 10 < 7 ? "bookings" : i % 10 < 9 ? "payments" : "halls";
+        store.putRecord(Record{table,
+                               "mk2x9a" + std::to_string(100000 + i),
+                               {{"customer", "Customer " + std::to_string(i) + " (Walima)"},
+                                {"phone", "+92 300 888" + std::to_string(i % 10000)},
+                                {"hall", "mk2x9ahall1"},
+                                {"date", "2026-03-" + std::to_string(10 + i % 18)},
+                                {"slot", "Dinner"},
+                                {"guests", 100 + i % 700},
+                                {"rate", 2600.0},
+                                {"hallcharge", 150000.0},
+                                {"extras", 40000},
+                                {"status", "Confirmed"},
+                                {"notes", "Stage with flowers, sound system, \"gold\" theme"},
+                                {"number", "BK-" + std::to_string(i + 1)}}});
+    }
+}
+
+// A service that has nothing new and takes everything.
+class QuietService : public SyncTransport {
+public:
+    QCoro::Task<SyncHttpAnswer> post(std::string address, std::string body) override {
+        if (address.ends_with("/push")) {
+            std::optional<json::value> request = parse_json_text(body);
+            json::array accepted;
+            for (const json::value& item : request->at("items").as_array())
+                accepted.push_back(item.at("k"));
+            seq += std::int64_t(accepted.size());
+            co_return SyncHttpAnswer{200, to_json_text(json::object{{"accepted", accepted}, {"seq", seq}})};
+        }
+        co_return SyncHttpAnswer{
+            200, to_json_text(json::object{{"verifier", "V"}, {"items", json::array()}, {"seq", seq}})};
+    }
+    std::int64_t seq = 0;
+};
+
+void BM_UnchangedCycle(benchmark::State& state) {
+    QTemporaryDir dir;
+    FileStore files = FileStore::forApp("tessaly", dir.path().toStdString());
+    auto storage = std::make_shared<MemorySecureStorage>();
+    storage->values["vm.account.v1"] = "bench@example.com";
+    storage->values["vm.sync.v1"] =
+        R"({"k":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE=","m":"AgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgI="})";
+    test::run(write_json_document_atomically(files, "sync-state.json",
+                                             R"({"on":true,"v":"V","cursor":0,"shadow":{}})"));
+    SyncClientSetup setup;
+    setup.transport = std::make_shared<QuietService>();
+    setup.baseAddress = "https://sync.test/api/sync/";
+    setup.checkText = "tessaly-bench-check-1";
+    setup.secureStorage = storage;
+    SyncClient client(files, std::move(setup));
+    RecordStore store;
+    fill(store, int(state.range(0)));
+    SyncLocalData local(bench_definition(), store);
+    test::run(client.runCycle(local)); // the first cycle pushes everything and fills the shadow
+    for (auto _ : state) {
+        int applied = test::run(client.runCycle(local));
+        benchmark::DoNotOptimize(applied);
+    }
+    state.counters["records"] = double(state.range(0));
+}
+BENCHMARK(BM_UnchangedCycle)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const Bytes salt(16, 0x5a);
+
+void BM_DeriveSyncKey(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            test::run(derive_sync_key(platform_crypto(), "correct horse battery", salt)));
+}
+BENCHMARK(BM_DeriveSyncKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same loop without its pauses: what the pauses cost is the difference.
+void BM_DeriveSyncKeyWithoutPauses(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(test::run(pbkdf2_hmac_yielding(
+            platform_crypto(), "correct horse battery", salt, syncKeyIterations, 64, Pbkdf2Pauses{0})));
+}
+BENCHMARK(BM_DeriveSyncKeyWithoutPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 58 pauses alone, as the derivation makes them.
+void BM_FiftyEightPauses(benchmark::State& state) {
+    auto pauses = []() -> QCoro::Task<void> {
+        for (int i = 0; i < 58; ++i) {
+            QTimer pause;
+            pause.setTimerType(Qt::PreciseTimer);
+            pause.setSingleShot(true);
+            pause.start(1);
+            co_await pause;
+        }
+    };
+    for (auto _ : state)
+        test::run(pauses());
+}
+BENCHMARK(BM_FiftyEightPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenSslPbkdf2(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform_crypto().pbkdf2HmacSha256(as_bytes("correct horse battery"), salt,
+                                                                    syncKeyIterations, 64));
+}
+BENCHMARK(BM_OpenSslPbkdf2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    set_secure_storage(std::make_shared<MemorySecureStorage>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
