@@ -7,7 +7,6 @@
 #include "records/sync_engine.h"
 #include "sync/sync_client.h"
 #include "sync/sync_keys.h"
-#include "tests/support/async.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -18,6 +17,10 @@
 using namespace tessaly;
 
 namespace {
+
+template <typename T> T wait(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 const AppDefinition& bench_definition() {
     static const AppDefinition def = [] {
@@ -80,7 +83,7 @@ void BM_UnchangedCycle(benchmark::State& state) {
     storage->values["vm.account.v1"] = "bench@example.com";
     storage->values["vm.sync.v1"] =
         R"({"k":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE=","m":"AgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgI="})";
-    test::run(write_json_document_atomically(files, "sync-state.json",
+    wait(write_json_document_atomically(files, "sync-state.json",
                                              R"({"on":true,"v":"V","cursor":0,"shadow":{}})"));
     SyncClientSetup setup;
     setup.transport = std::make_shared<QuietService>();
@@ -91,9 +94,9 @@ void BM_UnchangedCycle(benchmark::State& state) {
     RecordStore store;
     fill(store, int(state.range(0)));
     SyncLocalData local(bench_definition(), store);
-    test::run(client.runCycle(local)); // the first cycle pushes everything and fills the shadow
+    wait(client.runCycle(local)); // the first cycle pushes everything and fills the shadow
     for (auto _ : state) {
-        int applied = test::run(client.runCycle(local));
+        int applied = wait(client.runCycle(local));
         benchmark::DoNotOptimize(applied);
     }
     state.counters["records"] = double(state.range(0));
@@ -105,14 +108,14 @@ const Bytes salt(16, 0x5a);
 void BM_DeriveSyncKey(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            test::run(derive_sync_key(platform_crypto(), "correct horse battery", salt)));
+            wait(derive_sync_key(platform_crypto(), "correct horse battery", salt)));
 }
 BENCHMARK(BM_DeriveSyncKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same loop without its pauses: what the pauses cost is the difference.
 void BM_DeriveSyncKeyWithoutPauses(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(test::run(pbkdf2_hmac_yielding(
+        benchmark::DoNotOptimize(wait(pbkdf2_hmac_yielding(
             platform_crypto(), "correct horse battery", salt, syncKeyIterations, 64, Pbkdf2Pauses{0})));
 }
 BENCHMARK(BM_DeriveSyncKeyWithoutPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -129,7 +132,7 @@ void BM_FiftyEightPauses(benchmark::State& state) {
         }
     };
     for (auto _ : state)
-        test::run(pauses());
+        wait(pauses());
 }
 BENCHMARK(BM_FiftyEightPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
 

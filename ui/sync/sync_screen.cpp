@@ -11,6 +11,7 @@
 #include "ui/widgets/wrapped_text.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -57,6 +58,14 @@ void QuietButton::paintEvent(QPaintEvent*) {
     label.draw(painter,
                QPointF((width() - label.size().width()) / 2, (height() - label.size().height()) / 2));
     paint_focus_ring(painter, this, QRectF(rect()), buttonRadius);
+}
+
+void QuietButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QString sync_status_line(AppController& controller) {
