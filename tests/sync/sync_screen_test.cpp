@@ -137,6 +137,7 @@ TEST_F(SyncPanel, StatusLineWhileOn) {
         EXPECT_EQ(s.syncNowButton()->kind(), AppButton::Kind::main);
         EXPECT_EQ(s.turnOffButton()->text(), "Turn off on this device");
         EXPECT_EQ(s.newPasswordButton()->text(), "Forgot the password? Set a new one");
+        EXPECT_EQ(s.newPasswordButton()->kind(), AppButton::Kind::text);
         EXPECT_EQ(s.turnOnButton(), nullptr);
     }
 }

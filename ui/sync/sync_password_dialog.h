@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/dialogs/app_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -10,9 +11,7 @@ class QLineEdit;
 
 namespace tessaly {
 
-class AppButton;
 class AppController;
-class TextView;
 
 // What the sync password dialog was confirmed with.
 struct SyncCredentials {
@@ -22,8 +21,10 @@ struct SyncCredentials {
 
 // The dialog that asks for the sync account and password, to turn sync on (reset false) or to
 // set a new password (reset true). It checks nothing itself; enabling does.
-class SyncPasswordDialog : public QDialog {
+class SyncPasswordDialog : public AppDialog {
 public:
+    static constexpr int confirmed = 1;
+
     SyncPasswordDialog(bool reset, const QString& account, QWidget* parent);
 
     SyncCredentials credentials() const;
@@ -32,10 +33,8 @@ public:
     QLineEdit* passwordField() const { return password_; }
     AppButton* confirmButton() const { return confirm_; }
     AppButton* cancelButton() const { return cancel_; }
-    TextView* titleView() const { return title_; }
 
 private:
-    TextView* title_;
     QLineEdit* account_;
     QLineEdit* password_;
     AppButton* cancel_;

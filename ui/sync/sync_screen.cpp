@@ -3,18 +3,13 @@
 #include "records/app_controller.h"
 #include "records/translation.h"
 #include "ui/sync/sync_password_dialog.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
 #include "ui/widgets/text_view.h"
-#include "ui/widgets/wrapped_text.h"
 
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace tessaly {
 
@@ -24,49 +19,7 @@ QString tr_text(const std::string& text, const TranslateArgs& args = {}) {
     return QString::fromStdString(translate(text, args));
 }
 
-constexpr int quietPadding = 12;
-
 } // namespace
-
-QuietButton::QuietButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent) {
-    setText(label);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize QuietButton::sizeHint() const {
-    QFont font = text_font(theme_of(this), TextStyle::button);
-    int w = int(std::ceil(natural_text_width(text(), font))) + 2 * quietPadding;
-    return {std::max(w, buttonMinSize), buttonMinSize};
-}
-
-void QuietButton::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = theme_of(this);
-    QColor content = isEnabled() ? theme.scheme.primary : with_opacity(theme.scheme.onSurface, 0.38);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(state_layer(content, underMouse() && isEnabled(), isDown()));
-    painter.drawRoundedRect(QRectF(rect()), buttonRadius, buttonRadius);
-    QFont font = text_font(theme, TextStyle::button);
-    WrappedText label(text(), font, natural_text_width(text(), font) + 1, 1, Qt::AlignLeading,
-                      layoutDirection());
-    painter.setPen(content);
-    label.draw(painter,
-               QPointF((width() - label.size().width()) / 2, (height() - label.size().height()) / 2));
-    paint_focus_ring(painter, this, QRectF(rect()), buttonRadius);
-}
-
-void QuietButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
 
 QString sync_status_line(AppController& controller) {
     SyncEngine* sync = controller.syncClient();
@@ -129,7 +82,7 @@ void SyncScreen::buildBlock(Mode mode) {
         column->addWidget(status_);
         syncNow_ = new AppButton(AppButton::Kind::main, "sync", {}, buttons);
         turnOff_ = new AppButton(AppButton::Kind::lesser, "sync_disabled", {}, buttons);
-        newPassword_ = new QuietButton({}, buttons);
+        newPassword_ = new AppButton(AppButton::Kind::text, {}, {}, buttons);
         flow->addWidget(syncNow_);
         flow->addWidget(turnOff_);
         flow->addWidget(newPassword_);

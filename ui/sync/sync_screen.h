@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QString>
-#include <functional>
+#include <QWidget>
 
 class QVBoxLayout;
 
@@ -11,18 +10,6 @@ namespace tessaly {
 class AppButton;
 class AppController;
 class TextView;
-
-// A button that is only its label in the accent colour: the least prominent action of a row.
-class QuietButton : public QAbstractButton {
-public:
-    explicit QuietButton(const QString& label, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
 
 // The status line of sync while it is on, translated: "Syncing…", the last error, "Sync is on."
 // or "Sync is on. Last synced 21:05.".
@@ -41,7 +28,7 @@ public:
     TextView* errorLine() const { return error_; }
     AppButton* syncNowButton() const { return syncNow_; }
     AppButton* turnOffButton() const { return turnOff_; }
-    QuietButton* newPasswordButton() const { return newPassword_; }
+    AppButton* newPasswordButton() const { return newPassword_; }
     AppButton* turnOnButton() const { return turnOn_; }
 
 private:
@@ -59,7 +46,7 @@ private:
     TextView* error_ = nullptr;
     AppButton* syncNow_ = nullptr;
     AppButton* turnOff_ = nullptr;
-    QuietButton* newPassword_ = nullptr;
+    AppButton* newPassword_ = nullptr;
     AppButton* turnOn_ = nullptr;
 };
 
