@@ -32,6 +32,10 @@ struct Implementation {
     Crypto& (*get)();
 };
 
+void PrintTo(const Implementation& implementation, std::ostream* out) {
+    *out << implementation.name;
+}
+
 class CryptoVectors : public ::testing::TestWithParam<Implementation> {
 protected:
     Crypto& crypto() { return GetParam().get(); }
