@@ -84,7 +84,7 @@ void BM_UnchangedCycle(benchmark::State& state) {
     storage->values["vm.sync.v1"] =
         R"({"k":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE=","m":"AgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgI="})";
     wait(write_json_document_atomically(files, "sync-state.json",
-                                             R"({"on":true,"v":"V","cursor":0,"shadow":{}})"));
+                                        R"({"on":true,"v":"V","cursor":0,"shadow":{}})"));
     SyncClientSetup setup;
     setup.transport = std::make_shared<QuietService>();
     setup.baseAddress = "https://sync.test/api/sync/";
@@ -107,16 +107,15 @@ const Bytes salt(16, 0x5a);
 
 void BM_DeriveSyncKey(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            wait(derive_sync_key(platform_crypto(), "correct horse battery", salt)));
+        benchmark::DoNotOptimize(wait(derive_sync_key(platform_crypto(), "correct horse battery", salt)));
 }
 BENCHMARK(BM_DeriveSyncKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same loop without its pauses: what the pauses cost is the difference.
 void BM_DeriveSyncKeyWithoutPauses(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(wait(pbkdf2_hmac_yielding(
-            platform_crypto(), "correct horse battery", salt, syncKeyIterations, 64, Pbkdf2Pauses{0})));
+        benchmark::DoNotOptimize(wait(pbkdf2_hmac_yielding(platform_crypto(), "correct horse battery", salt,
+                                                           syncKeyIterations, 64, Pbkdf2Pauses{0})));
 }
 BENCHMARK(BM_DeriveSyncKeyWithoutPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
