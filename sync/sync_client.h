@@ -15,10 +15,7 @@
 namespace tessaly {
 
 class FileStore;
-class HmacSha256;
 class SecureStorage;
-class OrderedKeySet;
-template <typename V> class OrderedKeyMap;
 
 // Entries of the secure storage that sync keeps: the two keys, and the account.
 inline constexpr const char* syncKeysEntry = "vm.sync.v1";
@@ -79,7 +76,6 @@ public:
 
     const json::object& state() const { return state_; }
     long long nowMillis() const;
-    SyncHttpApi& api() { return api_; }
 
 private:
     struct Cycle;

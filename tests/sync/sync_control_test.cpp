@@ -134,7 +134,8 @@ TEST_F(Control, StartUpWithSyncOnRunsOnceAndThenEveryTenMinutes) {
     run(a.controller->enableSync(test::testAccount, test::testPassword, false));
     const int pulls = service.count("pull");
     a.start(); // the program starts again over the same folder and secure storage
-    QTest::qWaitFor([&] { return !a.controller->syncing() && service.count("pull") > pulls; }, 5000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !a.controller->syncing() && service.count("pull") > pulls; }, 5000));
     EXPECT_EQ(service.count("pull"), pulls + 1);
     ASSERT_NE(a.controller->periodicSyncTimer(), nullptr);
     EXPECT_EQ(a.controller->periodicSyncTimer()->interval(), 10 * 60 * 1000);

@@ -44,11 +44,12 @@ TEST(SyncKeys, BlobsOpenOnlyWhenWhole) {
     EXPECT_EQ(base64_decode(a)->size(), 12 + text.size() + 16);
     EXPECT_EQ(decrypt_blob(platform_crypto(), key, encrypt_blob(platform_crypto(), key, "")), "");
 
-    Bytes bytes = *base64_decode(a);
+    const Bytes bytes = base64_decode(a).value_or(Bytes(40));
+    ASSERT_GE(bytes.size(), 28u);
     Bytes lastAltered = bytes;
-    lastAltered.back() ^= 1;
+    lastAltered.at(bytes.size() - 1) ^= 1;
     Bytes firstAltered = bytes;
-    firstAltered.front() ^= 1;
+    firstAltered.at(0) ^= 1;
     Key256 otherKey = key;
     otherKey[0] ^= 1;
     GcmNonce nonce{};
