@@ -359,8 +359,9 @@ TEST_F(Cycle, HostileAnswersLoseNoLocalData) {
         EXPECT_EQ(to_json_text(a.store.settings), settings) << c.what;
         EXPECT_EQ(a.store.tableRecords("bookings").size(), 1u) << c.what;
         EXPECT_TRUE(a.client->isOn()) << c.what;
-        EXPECT_EQ(a.savedState().at("shadow"), before.at("shadow")) << c.what;
-        const json::value& cursor = a.savedState().at("cursor");
+        const json::object after = a.savedState();
+        EXPECT_EQ(after.at("shadow"), before.at("shadow")) << c.what;
+        const json::value& cursor = after.at("cursor");
         EXPECT_TRUE(cursor.is_int64() && cursor.get_int64() >= 0) << c.what << " " << to_json_text(cursor);
         a.cycle(); // and sync goes on as before
     }
