@@ -119,6 +119,15 @@ void BM_DeriveSyncKeyWithoutPauses(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveSyncKeyWithoutPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The derivation yielding to the event loop at the same places but without sleeping.
+void BM_DeriveSyncKeyYieldingWithoutSleeping(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            wait(pbkdf2_hmac_yielding(platform_crypto(), "correct horse battery", salt, syncKeyIterations, 64,
+                                      Pbkdf2Pauses{2000, std::chrono::milliseconds(0)})));
+}
+BENCHMARK(BM_DeriveSyncKeyYieldingWithoutSleeping)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The 58 pauses alone, as the derivation makes them.
 void BM_FiftyEightPauses(benchmark::State& state) {
     auto pauses = []() -> QCoro::Task<void> {
