@@ -265,7 +265,7 @@ void take_out(RecordStore& store, const SampleAdded& added) {
         if (before)
             store.setCounter(key, *before);
         else
-            std::erase_if(store.counters, [&key](const auto& c) { return c.first == key; });
+            std::erase_if(store.counters, [&name = key](const auto& c) { return c.first == name; });
     }
 }
 
