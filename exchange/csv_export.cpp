@@ -1,0 +1,219 @@
+#include "exchange/csv_export.h"
+
+#include "platform/file_dialogs.h"
+#include "records/app_controller.h"
+#include "records/errors.h"
+#include "records/file_store.h"
+#include "records/text_utils.h"
+#include "records/translation.h"
+
+#include <cmath>
+#include <exception>
+
+namespace tessaly {
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The whole text is a decimal number: a sign, digits with an optional fraction (or a fraction
+// alone), an optional exponent. No blanks, no "inf" or "nan".
+bool reads_as_decimal(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && is_digit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < s.size() && is_digit(s[i]))
+            ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == s.size();
+}
+
+// Spreadsheets run a cell that starts like this as a formula.
+bool starts_like_formula(std::string_view s) {
+    if (s.empty()) return false;
+    switch (s.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool needs_formula_guard(std::string_view text) {
+    return starts_like_formula(text) && !reads_as_decimal(text);
+}
+
+std::string guarded_text(std::string text) {
+    if (needs_formula_guard(text)) text.insert(text.begin(), '\'');
+    if (text.find_first_of("\",\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+json::value number_cell(double value) {
+    return json::value(value);
+}
+
+bool is_number_kind(FieldKind kind) {
+    return kind == FieldKind::number || kind == FieldKind::money || kind == FieldKind::percent;
+}
+
+} // namespace
+
+std::string csv_cell(const json::value& value) {
+    switch (value.kind()) {
+    case json::kind::null:
+        return {};
+    case json::kind::int64:
+        return std::to_string(value.get_int64());
+    case json::kind::uint64:
+        return std::to_string(value.get_uint64());
+    case json::kind::double_:
+        return std::isfinite(value.get_double()) ? format_double(value.get_double()) : std::string();
+    default:
+        return guarded_text(value_text_form(value));
+    }
+}
+
+std::string_view without_formula_guard(std::string_view text) {
+    if (text.size() > 1 && text.front() == '\'' && needs_formula_guard(text.substr(1))) text.remove_prefix(1);
+    return text;
+}
+
+std::string write_csv(const std::vector<std::string>& headings,
+                      const std::vector<std::vector<json::value>>& rows) {
+    std::string out = "\xEF\xBB\xBF"; // U+FEFF, so spreadsheets read the file as UTF-8
+    auto line = [&out](const auto& cells, auto cellText) {
+        bool first = true;
+        for (const auto& cell : cells) {
+            if (!first) out.push_back(',');
+            first = false;
+            out += cellText(cell);
+        }
+        out.push_back('\n');
+    };
+    line(headings, [](const std::string& h) { return csv_cell(json::value(h)); });
+    for (const auto& row : rows)
+        line(row, [](const json::value& v) { return csv_cell(v); });
+    return out;
+}
+
+std::string export_table_rows(const AppController& controller, const TableDefinition& table) {
+    std::vector<std::string> headings;
+    if (table.numberPrefix) headings.push_back("Number");
+    for (const FieldDefinition& f : table.fields)
+        headings.push_back(f.label);
+    for (const ComputedValue& v : table.computedValues)
+        headings.push_back(v.label);
+
+    std::vector<std::vector<json::value>> rows;
+    if (const RecordTable* records = controller.store().findTable(table.key)) {
+        rows.reserve(records->size());
+        for (const Record& r : *records) {
+            std::vector<json::value> row;
+            row.reserve(headings.size());
+            if (table.numberPrefix) row.emplace_back(r.textValue("number"));
+            for (const FieldDefinition& f : table.fields) {
+                if (is_number_kind(f.kind))
+                    row.push_back(number_cell(r.numberValue(f.key)));
+                else
+                    row.emplace_back(controller.formatFieldValue(r, f.key));
+            }
+            for (const ComputedValue& v : table.computedValues)
+                row.push_back(v.compute ? number_cell(v.compute(r, controller.store())) : json::value());
+            rows.push_back(std::move(row));
+        }
+    }
+    return write_csv(headings, rows);
+}
+
+std::vector<json::value> csv_report_row(const CellRow& row) {
+    std::vector<json::value> out;
+    out.reserve(row.size());
+    for (const Cell& cell : row) {
+        if (const auto* d = std::get_if<Date>(&cell))
+            out.emplace_back(date_key(*d));
+        else if (const auto* n = std::get_if<double>(&cell))
+            out.emplace_back(*n);
+        else if (const auto* s = std::get_if<std::string>(&cell))
+            out.emplace_back(*s);
+        else
+            out.emplace_back(nullptr);
+    }
+    return out;
+}
+
+std::string report_csv_file_name(const std::string& title) {
+    std::string name;
+    bool inRun = false;
+    for (char c : to_lower_ascii(title)) {
+        if ((c >= 'a' && c <= 'z') || is_digit(c)) {
+            name.push_back(c);
+            inRun = false;
+        } else if (!inRun) {
+            name.push_back('-');
+            inRun = true;
+        }
+    }
+    return name + ".csv";
+}
+
+QCoro::Task<std::optional<std::string>> save_export_file(std::string bytes, std::string fileName) {
+    std::optional<std::string> chosen = co_await file_dialogs()->saveFile(std::move(fileName));
+    if (!chosen) co_return std::nullopt;
+    std::string path = *chosen;
+    std::function<std::string()> write = [path, bytes = std::move(bytes)] {
+        FileSystemOps().writeFile(path_from_utf8(path), bytes);
+        return std::string();
+    };
+    std::string error = co_await run_in_background(std::move(write));
+    if (!error.empty()) throw StorageError(translate("The file could not be saved."), error);
+    co_return path;
+}
+
+QCoro::Task<bool> save_csv_text(std::string fileName, std::string text) {
+    std::optional<std::string> path = co_await save_export_file(std::move(text), std::move(fileName));
+    co_return path.has_value();
+}
+
+QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table) {
+    std::string text = export_table_rows(controller, table);
+    co_await save_csv_text(table.key + ".csv", std::move(text));
+}
+
+QCoro::Task<void> export_table_csv(const ReportDefinition& report, ReportResult result) {
+    std::vector<std::vector<json::value>> rows;
+    rows.reserve(result.rows.size() + 1);
+    for (const CellRow& row : result.rows)
+        rows.push_back(csv_report_row(row));
+    if (result.totalRow) rows.push_back(csv_report_row(*result.totalRow));
+    std::string text = write_csv(result.header, rows);
+    co_await save_csv_text(report_csv_file_name(report.title), std::move(text));
+}
+
+} // namespace tessaly

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "records/definition.h"
+#include "records/json_text.h"
+
+#include <QCoroTask>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class AppController;
+
+// One CSV cell: nothing is empty; finite numbers are written raw (integers as digits, doubles in
+// their shortest form, 1500.0 when whole); any other value as its text, with an apostrophe in
+// front of a text that a spreadsheet would run as a formula, quoted when it holds a quote, a
+// comma or a line break.
+std::string csv_cell(const json::value& value);
+
+// A cell text as csv_cell wrote it back to the text it came from: the apostrophe that the formula
+// guard put in front is taken off again (the import reads exported files this way).
+std::string_view without_formula_guard(std::string_view text);
+
+// UTF-8 text with a byte order mark: the headings, then one line per row, each ended by "\n".
+std::string write_csv(const std::vector<std::string>& headings,
+                      const std::vector<std::vector<json::value>>& rows);
+
+// Every record of the table in store order: "Number" when the table is numbered, each field as
+// shown (numbers raw), each computed value.
+std::string export_table_rows(const AppController& controller, const TableDefinition& table);
+
+// The cells of one report row: dates as date keys, everything else as it is.
+std::vector<json::value> csv_report_row(const CellRow& row);
+
+// "Balances to collect" gives "balances-to-collect.csv".
+std::string report_csv_file_name(const std::string& title);
+
+// Offers the bytes in the save dialog under the suggested name and writes them to the place
+// chosen; gives that place, or nothing when the user cancelled. A failed write throws with a
+// sentence for the user.
+QCoro::Task<std::optional<std::string>> save_export_file(std::string bytes, std::string fileName);
+// save_export_file for a CSV text; true when a file was saved.
+QCoro::Task<bool> save_csv_text(std::string fileName, std::string text);
+
+// The list screen's "Export CSV": the whole table as "<key>.csv".
+QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table);
+// A report page's CSV: the rows of the result it shows, then its total row.
+QCoro::Task<void> export_table_csv(const ReportDefinition& report, ReportResult result);
+
+} // namespace tessaly
