@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "platform/assets.h"
+#include "platform/ui/native_file_dialogs.h"
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
 #include "records/translation.h"
@@ -58,6 +59,7 @@ extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
     using namespace tessaly;
     std::filesystem::path folder = library_folder();
     if (!folder.empty()) set_assets_folder(folder / "assets");
+    set_file_dialogs(make_native_file_dialogs());
 
     const AppDefinition& definition = hall_definition();
     auto& controller = app_controller_slot();

@@ -1,7 +1,8 @@
 // Saves the program's screens as PNG files for looking at: a failed start-up; the dashboard,
 // empty and with the sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and
-// in Arabic; the reports with a report's page; a booking's detail page, the booking editor with a
-// refusal and the quick form of "Receive payment".
+// in Arabic; the bookings list with the sample data and with a search that matches nothing; the
+// reports with a report's page; a booking's detail page, the booking editor with a refusal and
+// the quick form of "Receive payment".
 //   ui_screenshots <output folder>
 // Runs offscreen over a fresh data folder with the clock on a fixed day.
 
@@ -19,6 +20,8 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/editor/quick_form.h"
 #include "ui/editor/record_editor_page.h"
+#include "ui/records/record_list_controls.h"
+#include "ui/records/record_list_screen.h"
 #include "ui/records/record_pages.h"
 #include "ui/reports/document_printing.h"
 #include "ui/reports/report_page.h"
@@ -169,6 +172,22 @@ int main(int argc, char** argv) {
                 if (sample)
                     shoot_record_pages(controller, root,
                                        QString("%1-%2").arg(language, dark ? "dark" : "light"), out);
+                if (!sample) continue;
+                // The bookings list, then a search that finds nothing.
+                root.shell()->select(1);
+                auto* list = dynamic_cast<RecordListScreen*>(root.shell()->page());
+                for (const char* search : {"", "zzz"}) {
+                    if (list) list->searchBox()->setText(search);
+                    for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+                        QString name =
+                            QString("bookings-%1-%2-%3-%4x%5.png")
+                                .arg(*search ? "no-match" : "sample", language, dark ? "dark" : "light")
+                                .arg(size.width())
+                                .arg(size.height());
+                        shoot(root, size, out.filePath(name));
+                    }
+                }
+                root.shell()->select(0);
             }
         }
         test::run(set_ui_language("en"));

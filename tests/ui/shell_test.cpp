@@ -2,6 +2,7 @@
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/records/record_list_screen.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/home_shell.h"
@@ -79,7 +80,9 @@ TEST(HomeShell, SelectionSurvivesResizesAcrossBothThresholds) {
     QTest::mouseClick(shell->rail()->items()[2], Qt::LeftButton);
     settle();
     EXPECT_EQ(shell->selectedIndex(), 2);
-    EXPECT_NE(dynamic_cast<PlaceholderPage*>(shell->page()), nullptr);
+    auto* rooms = dynamic_cast<RecordListScreen*>(shell->page());
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_EQ(rooms->tableKey(), "rooms");
 
     for (int width : {1000, 899, 1300, 640, 1199}) {
         SCOPED_TRACE(width);

@@ -56,7 +56,7 @@ struct RowLayout {
     int height = 0;
 };
 
-RowLayout lay_out(const RecordRow& row, int width, const QWidget* context) {
+RowLayout lay_out(const RecordRow& row, int width, const QWidget* context, int summaryLines = 2) {
     Qt::LayoutDirection direction = context->layoutDirection();
     QSizeF trailing = row.badge ? StatusBadge::measure(badge_text(row), StatusBadge::font(context), direction)
                                 : QSizeF(chevronSize, chevronSize);
@@ -72,7 +72,8 @@ RowLayout lay_out(const RecordRow& row, int width, const QWidget* context) {
                 0};
     qreal textHeight = l.title.size().height();
     if (!row.summary.isEmpty()) {
-        l.summary.emplace(row.summary, summary_font(context), textWidth, 2, Qt::AlignLeading, direction);
+        l.summary.emplace(row.summary, summary_font(context), textWidth, summaryLines, Qt::AlignLeading,
+                          direction);
         textHeight += titleSummaryGap + l.summary->size().height();
     }
     qreal content = std::max({qreal(markSize), textHeight, trailing.height()});
@@ -122,11 +123,24 @@ int record_row_height(const RecordRow& row, int width, const QWidget* context) {
     return lay_out(row, width, context).height;
 }
 
+int record_row_full_height(const QWidget* context, const QString& sample) {
+    // Latin and the sample's script, so that each line is as tall as the taller font makes it.
+    const QString words = "Ag " + sample + ' ';
+    RecordRow row;
+    row.title = words;
+    row.summary = words.repeated(120);
+    row.badge = Badge{words.repeated(12).toStdString(), Colour{}};
+    return lay_out(row, 360, context).height;
+}
+
 void paint_record_row(QPainter& painter, const QRect& rect, const RecordRow& row, const QWidget* context,
                       bool hovered, bool pressed) {
     const AppTheme& theme = theme_of(context);
     bool rtl = context->layoutDirection() == Qt::RightToLeft;
     RowLayout l = lay_out(row, rect.width(), context);
+    // Text in a taller script than the rect was made for keeps the summary to one line.
+    if (l.height > rect.height() && l.summary && l.summary->lineCount() > 1)
+        l = lay_out(row, rect.width(), context, 1);
     painter.save();
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,6 +151,7 @@ void paint_record_row(QPainter& painter, const QRect& rect, const RecordRow& row
         painter.setBrush(state_layer(theme.scheme.onSurface, hovered, pressed));
         painter.drawRoundedRect(QRectF(4, 2, w - 8, rect.height() - 4), buttonRadius, buttonRadius);
     }
+    painter.translate(0, std::max(0, rect.height() - l.height) / 2.0);
 
     QRectF mark = mirrored(l.mark, w, rtl);
     painter.setPen(Qt::NoPen);

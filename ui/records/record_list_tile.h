@@ -29,8 +29,14 @@ struct RecordRow {
 
 RecordRow record_row_of(const AppController& controller, const Record& record);
 
-// Laying out and painting a row, shared by the row widget and list delegates.
+// Laying out and painting a row, shared by the row widget and list delegates. A rect taller than
+// the row's own height gets the row centred in it.
 int record_row_height(const RecordRow& row, int width, const QWidget* context);
+// The height of a row whose summary (or badge) takes its two lines, in Latin letters and in the
+// script of the sample (a text of the interface language): the one height of every row in a long
+// list, whose rows are sized without being made. A row of a taller script than that draws its
+// summary on one line.
+int record_row_full_height(const QWidget* context, const QString& sample);
 void paint_record_row(QPainter& painter, const QRect& rect, const RecordRow& row, const QWidget* context,
                       bool hovered, bool pressed);
 

@@ -3,6 +3,7 @@
 #include "records/app_controller.h"
 #include "records/translation.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/records/record_list_screen.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/navigation_drawer.h"
@@ -64,7 +65,9 @@ std::vector<ShellDestination> HomeShell::destinations() {
     const AppDefinition& definition = controller_.definition();
     for (const TableDefinition& table : definition.tables) {
         QString icon = icon_asset_name(table.icon);
-        out.push_back({tr_text(table.pluralLabel), icon, later_page(icon, table.pluralLabel)});
+        // A new screen, so a fresh search and filter, each time the table is chosen.
+        out.push_back({tr_text(table.pluralLabel), icon,
+                       [this, t = &table] { return new RecordListScreen(controller_, *t); }});
     }
     if (!definition.reports.empty())
         out.push_back({tr_text("Reports"), "bar_chart", [this] { return new ReportsScreen(controller_); }});

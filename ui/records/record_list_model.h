@@ -1,0 +1,85 @@
+#pragma once
+
+#include "records/listeners.h"
+#include "ui/records/record_list_search.h"
+#include "ui/records/record_list_tile.h"
+
+#include <QAbstractListModel>
+#include <QTimer>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class AppController;
+
+// The visible records of one table as a list model: one row per record, in the list's order,
+// narrowed by the search text and the filter value. It follows the controller: a save changes
+// the rows that came or went (insertions and removals, not a reset, so a view keeps its
+// selection and scroll position) and has the rest drawn afresh. A row's texts are worked out
+// from the store only when the row is drawn.
+class RecordListModel : public QAbstractListModel {
+public:
+    enum Role {
+        RecordIdRole = Qt::UserRole + 1, // the record's id, as text
+        SummaryRole,                     // the row's summary line
+    };
+
+    RecordListModel(AppController& controller, const TableDefinition& table, QObject* parent = nullptr);
+    ~RecordListModel() override;
+
+    AppController& controller() const { return controller_; }
+    const TableDefinition& table() const { return table_; }
+    const FieldDefinition* filterField() const { return search_.filterField(); }
+
+    const QString& searchText() const { return searchText_; }
+    const std::string& filterValue() const { return filterValue_; }
+    void setSearchText(const QString& text);
+    // Empty for "All"; ignored by a table without a filter field.
+    void setFilterValue(const std::string& value);
+
+    // How many records the table holds at all, visible or not.
+    std::size_t tableSize() const;
+    const std::string& recordId(int row) const { return rows_[std::size_t(row)].id; }
+    // The row of a record, or -1 when it is not visible.
+    int rowOf(const std::string& recordId) const;
+    // What the row shows, worked out the first time it is asked for after a change.
+    const RecordRow& rowAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Works out the visible records again and applies the difference to the rows.
+    void refresh();
+
+private:
+    struct Row {
+        std::string id;
+        mutable std::optional<RecordRow> shown;
+        mutable unsigned generation = 0; // `shown` holds for this generation of the data
+    };
+
+    void changed(const DataChange& change);
+    void languageChanged();
+    // Row insertions and removals from the current rows to these; a reset when they are too
+    // scattered to be worth it, or no longer in the same order.
+    void apply(std::vector<std::string> ids);
+    void redrawAll();
+    void startPreparing();
+
+    AppController& controller_;
+    const TableDefinition& table_;
+    RecordListSearch search_;
+    QString searchText_;
+    std::string filterValue_;
+    std::vector<Row> rows_;
+    unsigned generation_ = 1;
+    QTimer prepareTimer_;
+    Listeners::Id controllerListener_ = 0;
+    Listeners::Id languageListener_ = 0;
+};
+
+} // namespace tessaly

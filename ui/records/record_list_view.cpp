@@ -1,0 +1,89 @@
+#include "ui/records/record_list_view.h"
+
+#include "records/translation.h"
+#include "ui/records/record_list_model.h"
+#include "ui/records/record_list_tile.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_button.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tessaly {
+
+void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const QWidget* view = option.widget;
+    if (!model || !view) return;
+    const bool last = index.row() == model->rowCount() - 1;
+    QRect rowRect = option.rect;
+    if (!last) rowRect.setHeight(rowRect.height() - dividerHeight);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool selected = option.state & QStyle::State_Selected;
+    paint_record_row(*painter, rowRect, model->rowAt(index.row()), view, hovered || selected, false);
+    if (option.state & QStyle::State_HasFocus)
+        paint_focus_ring(*painter, view, QRectF(rowRect).adjusted(3, 1, -3, -1), buttonRadius);
+    if (!last)
+        painter->fillRect(QRect(option.rect.left(), rowRect.bottom() + 1, option.rect.width(), dividerHeight),
+                          theme_of(view).scheme.outlineVariant);
+}
+
+QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const QString sample = model ? QString::fromStdString(translate(model->table().pluralLabel)) : QString();
+    // The width is the view's: rows stretch across it.
+    return {200, record_row_full_height(option.widget, sample) + dividerHeight};
+}
+
+RecordListView::RecordListView(QWidget* parent)
+    : QListView(parent) {
+    setItemDelegate(new RecordListDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
+    verticalScrollBar()->setSingleStep(24);
+    connect(this, &QAbstractItemView::clicked, this, &RecordListView::open);
+}
+
+void RecordListView::setRecordModel(RecordListModel* model) {
+    model_ = model;
+    setModel(model);
+}
+
+void RecordListView::open(const QModelIndex& index) {
+    if (index.isValid() && open_) open_(index.row());
+}
+
+void RecordListView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        open(currentIndex());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void RecordListView::relayoutRows() {
+    scheduleDelayedItemsLayout();
+}
+
+void RecordListView::changeEvent(QEvent* event) {
+    // Fonts and direction decide the one row height: lay the rows out again when they change.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::StyleChange)
+        scheduleDelayedItemsLayout();
+    QListView::changeEvent(event);
+}
+
+} // namespace tessaly
