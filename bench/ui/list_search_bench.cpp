@@ -60,9 +60,9 @@ void BM_VisibleRecords(benchmark::State& state) {
     std::size_t visible = 0;
     int typed = 1;
     for (auto _ : state) {
-        std::vector<std::string> ids = search.visibleIds(word.left(typed), {});
-        visible = ids.size();
-        benchmark::DoNotOptimize(ids);
+        VisibleRecords records = search.visible(word.left(typed), {});
+        visible = records.ids.size();
+        benchmark::DoNotOptimize(records);
         typed = (typed + 1) % int(word.size() + 1);
     }
     state.SetLabel(words[state.range(0)]);
@@ -104,7 +104,7 @@ void BM_FirstKeystrokeAfterChange(benchmark::State& state) {
         state.PauseTiming();
         search.invalidate();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(search.visibleIds(word, {}));
+        benchmark::DoNotOptimize(search.visible(word, {}));
     }
     state.SetLabel(words[state.range(0)]);
 }

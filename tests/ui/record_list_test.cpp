@@ -385,3 +385,48 @@ TEST_F(RecordList, TheToolRowWrapsInANarrowWindow) {
 
 } // namespace
 } // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+// The texts are made as the search needs them, or all beforehand in idle moments and then
+// searched in one piece: both give the same records, and neither finds text that runs from one
+// field into the next.
+TEST(RecordListSearch, SameRecordsWhetherTheTextsAreMadeLateOrEarly) {
+    AppDefinition definition = events_newest_first();
+    TempDataHome home;
+    AppController controller(definition, home.root());
+    RecordStore& store = controller.store();
+    store.putRecord(Record{"rooms", "r1", {{"name", "Cd hall"}}});
+    const char* customers[] = {"Ab", "Anna Berg", "", "ZED", "bob stone"};
+    int i = 0;
+    for (const char* customer : customers) {
+        json::object values{{"customer", customer}, {"status", i % 2 ? "Confirmed" : "Tentative"}};
+        if (i % 2) values["room"] = "r1";
+        store.putRecord(Record{"events", "e" + std::to_string(i++), values});
+    }
+    RecordListSearch search(controller, definition.tables[0]);
+    struct Case {
+        const char* search;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"", ""},  {"a", ""},  {"bc", ""},        {"b", ""},          {"cd", ""},           {"zed", ""},
+        {" ", ""}, {"e1", ""}, {"", "Confirmed"}, {"a", "Tentative"}, {"hall", "Confirmed"}};
+    std::vector<std::vector<std::string>> late;
+    for (const Case& c : cases)
+        late.push_back(search.visible(c.search, c.filter).ids);
+    EXPECT_EQ(late[0], (std::vector<std::string>{"e4", "e3", "e2", "e1", "e0"})); // the newest first
+    EXPECT_EQ(late[5], std::vector<std::string>{"e3"});
+    EXPECT_TRUE(late[2].empty()); // "Ab" then "Cd hall": no "bc" in any one text
+    search.invalidate();
+    while (!search.prepare(std::chrono::microseconds(1'000'000))) {
+    }
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].search);
+        EXPECT_EQ(search.visible(cases[k].search, cases[k].filter).ids, late[k]);
+    }
+}
+
+} // namespace
+} // namespace tessaly::test

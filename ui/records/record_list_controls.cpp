@@ -47,10 +47,15 @@ void SearchBox::placeText() {
     setFont(field_font(this));
     // The icon stands at the start edge. Text margins are left and right, not start and end.
     const int start = padding + glyphSize + iconGap;
-    if (layoutDirection() == Qt::RightToLeft)
+    // Qt aligns an empty or Latin text to the left even in right-to-left windows, which would put
+    // the cursor at the far end from the placeholder: align to the start edge outright.
+    if (layoutDirection() == Qt::RightToLeft) {
         setTextMargins(padding, 0, start, 0);
-    else
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else {
         setTextMargins(start, 0, padding, 0);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 void SearchBox::paintEvent(QPaintEvent* event) {

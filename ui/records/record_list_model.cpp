@@ -27,8 +27,9 @@ RecordListModel::RecordListModel(AppController& controller, const TableDefinitio
     });
     controllerListener_ = controller_.addListener([this](const DataChange& change) { changed(change); });
     languageListener_ = Translations::instance().currentLanguage.addListener([this] { languageChanged(); });
-    for (std::string& id : search_.visibleIds(searchText_, filterValue_))
-        rows_.push_back({std::move(id)});
+    VisibleRecords first = search_.visible(searchText_, filterValue_);
+    for (std::size_t i = 0; i < first.ids.size(); ++i)
+        rows_.push_back({std::move(first.ids[i]), first.places[i]});
     startPreparing();
 }
 
@@ -111,81 +112,111 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
 }
 
 void RecordListModel::refresh() {
-    apply(search_.visibleIds(searchText_, filterValue_));
+    apply(search_.visible(searchText_, filterValue_));
 }
 
-void RecordListModel::apply(std::vector<std::string> ids) {
-    if (ids.size() == rows_.size() &&
-        std::equal(ids.begin(), ids.end(), rows_.begin(),
-                   [](const std::string& id, const Row& r) { return id == r.id; }))
-        return;
-
-    // The old and the new rows are both in the store's order, so walking them side by side
-    // finds the runs of rows that went and those that came.
-    struct Run {
-        bool insert;
-        int at;               // row where the run starts, in the rows as they are by then
-        std::size_t from, to; // old rows [from, to) removed, or new ids [from, to) inserted
-    };
+std::optional<std::vector<RecordListModel::Run>>
+RecordListModel::runsByPlace(const VisibleRecords& next) const {
     std::vector<Run> runs;
-    bool inOrder = true;
-    {
-        std::unordered_set<std::string_view> next(ids.begin(), ids.end());
-        std::unordered_set<std::string_view> current;
-        current.reserve(rows_.size());
-        for (const Row& r : rows_)
-            current.insert(r.id);
-        std::size_t i = 0, j = 0;
-        int at = 0;
-        while ((i < rows_.size() || j < ids.size()) && runs.size() <= maxChangeRuns) {
-            if (i < rows_.size() && j < ids.size() && rows_[i].id == ids[j]) {
-                ++i, ++j, ++at;
-            } else if (i < rows_.size() && !next.contains(rows_[i].id)) {
-                std::size_t k = i;
-                while (k < rows_.size() && !next.contains(rows_[k].id))
-                    ++k;
-                runs.push_back({false, at, i, k});
-                i = k;
-            } else if (j < ids.size() && !current.contains(ids[j])) {
-                std::size_t k = j;
-                while (k < ids.size() && !current.contains(ids[k]))
-                    ++k;
-                runs.push_back({true, at, j, k});
-                at += int(k - j);
-                j = k;
+    const std::vector<std::uint32_t>& places = next.places;
+    std::size_t i = 0, j = 0;
+    int at = 0;
+    while ((i < rows_.size() || j < places.size()) && runs.size() <= maxChangeRuns) {
+        if (i < rows_.size() && j < places.size() && rows_[i].place == places[j]) {
+            // The table changed and the change is still to be told: go by the ids then.
+            if (rows_[i].id != next.ids[j]) return std::nullopt;
+            ++i, ++j, ++at;
+        } else if (j == places.size() || (i < rows_.size() && rows_[i].place < places[j])) {
+            std::size_t k = i;
+            while (k < rows_.size() && (j == places.size() || rows_[k].place < places[j]))
+                ++k;
+            runs.push_back({false, at, i, k});
+            i = k;
+        } else {
+            std::size_t k = j;
+            while (k < places.size() && (i == rows_.size() || places[k] < rows_[i].place))
+                ++k;
+            runs.push_back({true, at, j, k});
+            at += int(k - j);
+            j = k;
+        }
+    }
+    return runs;
+}
+
+std::optional<std::vector<RecordListModel::Run>> RecordListModel::runsById(const VisibleRecords& next) const {
+    const std::vector<std::string>& ids = next.ids;
+    std::unordered_set<std::string_view> coming(ids.begin(), ids.end());
+    std::unordered_set<std::string_view> current;
+    current.reserve(rows_.size());
+    for (const Row& r : rows_)
+        current.insert(r.id);
+    std::vector<Run> runs;
+    std::size_t i = 0, j = 0;
+    int at = 0;
+    while ((i < rows_.size() || j < ids.size()) && runs.size() <= maxChangeRuns) {
+        if (i < rows_.size() && j < ids.size() && rows_[i].id == ids[j]) {
+            ++i, ++j, ++at;
+        } else if (i < rows_.size() && !coming.contains(rows_[i].id)) {
+            std::size_t k = i;
+            while (k < rows_.size() && !coming.contains(rows_[k].id))
+                ++k;
+            runs.push_back({false, at, i, k});
+            i = k;
+        } else if (j < ids.size() && !current.contains(ids[j])) {
+            std::size_t k = j;
+            while (k < ids.size() && !current.contains(ids[k]))
+                ++k;
+            runs.push_back({true, at, j, k});
+            at += int(k - j);
+            j = k;
+        } else {
+            return std::nullopt; // a store put in place whole (a restore) may order them anew
+        }
+    }
+    return runs;
+}
+
+void RecordListModel::apply(VisibleRecords next) {
+    const bool sameRows = next.ids.size() == rows_.size() &&
+                          std::equal(next.ids.begin(), next.ids.end(), rows_.begin(),
+                                     [](const std::string& id, const Row& r) { return id == r.id; });
+    if (!sameRows) {
+        // While the table is unchanged (a new search or filter) places say it all; after a
+        // change of the table the ids do.
+        std::optional<std::vector<Run>> runs = placesHold_ ? runsByPlace(next) : std::nullopt;
+        if (!runs) runs = runsById(next);
+        if (!runs || runs->size() > maxChangeRuns) {
+            beginResetModel();
+            rows_.clear();
+            rows_.reserve(next.ids.size());
+            for (std::size_t k = 0; k < next.ids.size(); ++k)
+                rows_.push_back({std::move(next.ids[k]), next.places[k]});
+            endResetModel();
+            placesHold_ = true;
+            return;
+        }
+        for (const Run& run : *runs) {
+            const int count = int(run.to - run.from);
+            if (run.insert) {
+                beginInsertRows({}, run.at, run.at + count - 1);
+                std::vector<Row> added;
+                added.reserve(std::size_t(count));
+                for (std::size_t k = run.from; k < run.to; ++k)
+                    added.push_back({std::move(next.ids[k]), next.places[k]});
+                rows_.insert(rows_.begin() + run.at, std::make_move_iterator(added.begin()),
+                             std::make_move_iterator(added.end()));
+                endInsertRows();
             } else {
-                inOrder = false; // a store put in place whole (a restore) may order them anew
-                break;
+                beginRemoveRows({}, run.at, run.at + count - 1);
+                rows_.erase(rows_.begin() + run.at, rows_.begin() + run.at + count);
+                endRemoveRows();
             }
         }
     }
-
-    if (!inOrder || runs.size() > maxChangeRuns) {
-        beginResetModel();
-        rows_.clear();
-        rows_.reserve(ids.size());
-        for (std::string& id : ids)
-            rows_.push_back({std::move(id)});
-        endResetModel();
-        return;
-    }
-    for (const Run& run : runs) {
-        const int count = int(run.to - run.from);
-        if (run.insert) {
-            beginInsertRows({}, run.at, run.at + count - 1);
-            std::vector<Row> added;
-            added.reserve(std::size_t(count));
-            for (std::size_t k = run.from; k < run.to; ++k)
-                added.push_back({std::move(ids[k])});
-            rows_.insert(rows_.begin() + run.at, std::make_move_iterator(added.begin()),
-                         std::make_move_iterator(added.end()));
-            endInsertRows();
-        } else {
-            beginRemoveRows({}, run.at, run.at + count - 1);
-            rows_.erase(rows_.begin() + run.at, rows_.begin() + run.at + count);
-            endRemoveRows();
-        }
-    }
+    for (std::size_t k = 0; k < rows_.size(); ++k)
+        rows_[k].place = next.places[k];
+    placesHold_ = true;
 }
 
 void RecordListModel::redrawAll() {
@@ -199,6 +230,7 @@ void RecordListModel::startPreparing() {
 
 void RecordListModel::changed(const DataChange& change) {
     if (change.kind == DataChange::Kind::SyncStarted) return;
+    if (change.touches(table_.key)) placesHold_ = false;
     if (search_.dependsOn(change)) {
         search_.invalidate();
         startPreparing();

@@ -58,15 +58,25 @@ public:
 private:
     struct Row {
         std::string id;
+        std::uint32_t place = 0; // among the table's records in the list's order
         mutable std::optional<RecordRow> shown;
         mutable unsigned generation = 0; // `shown` holds for this generation of the data
+    };
+    struct Run {
+        bool insert;
+        int at;               // row where the run starts, in the rows as they are by then
+        std::size_t from, to; // old rows [from, to) removed, or new records [from, to) inserted
     };
 
     void changed(const DataChange& change);
     void languageChanged();
     // Row insertions and removals from the current rows to these; a reset when they are too
     // scattered to be worth it, or no longer in the same order.
-    void apply(std::vector<std::string> ids);
+    void apply(VisibleRecords next);
+    // The runs between the rows and the next ones, walking both in the list's order: by place
+    // while the table is as it was, else by id. Nothing when they are not in the same order.
+    std::optional<std::vector<Run>> runsByPlace(const VisibleRecords& next) const;
+    std::optional<std::vector<Run>> runsById(const VisibleRecords& next) const;
     void redrawAll();
     void startPreparing();
 
@@ -76,6 +86,7 @@ private:
     QString searchText_;
     std::string filterValue_;
     std::vector<Row> rows_;
+    bool placesHold_ = true; // the rows' places are those of the table as it is
     unsigned generation_ = 1;
     QTimer prepareTimer_;
     Listeners::Id controllerListener_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct Record;
 // The lower-case texts of a record are kept from one search to the next, so that a keystroke
 // only compares; they are made when a search first reaches them, or beforehand in idle moments
 // (prepare), and forgotten when something they show may have changed.
+// The records a list shows: their ids, and where each stands among all the table's records in
+// the list's order (which holds until the table changes).
+struct VisibleRecords {
+    std::vector<std::string> ids;
+    std::vector<std::uint32_t> places;
+};
+
 class RecordListSearch {
 public:
     RecordListSearch(const AppController& controller, const TableDefinition& table);
@@ -29,7 +37,7 @@ public:
     // The table's first choice field, or nullptr when it has none (and so no filter).
     const FieldDefinition* filterField() const { return filterField_; }
 
-    std::vector<std::string> visibleIds(const QString& searchText, const std::string& filterValue);
+    VisibleRecords visible(const QString& searchText, const std::string& filterValue);
 
     // Whether a change may alter the texts: the table's own records, a table its references
     // show titles of, the settings (money), or anything that is not a save.
@@ -46,15 +54,19 @@ private:
     // until the next change of the table (and with it an invalidate).
     struct Entry {
         const Record* record = nullptr; // the record the texts are of
-        QString lower;
-        int made = 0; // how many of the texts are in `lower`
+        QString lower;                  // empty once the texts have moved into joined_
+        int made = 0;                   // how many of the texts are made
     };
 
     // Makes the entries match the table: one per record, in order.
     const RecordTable* sizedTable();
     Entry& entryOf(std::size_t position, const Record& record);
+    QStringView textsOf(std::size_t position) const;
     bool matches(std::size_t position, const Record& record, const QString& needle);
     void addText(std::size_t position, Entry& entry) const;
+    // Once every record has its texts: all of them in one string, searched in one pass.
+    void join();
+    std::vector<char> matchJoined(const QString& needle) const;
 
     const AppController& controller_;
     const TableDefinition& table_;
@@ -62,8 +74,11 @@ private:
     std::size_t texts_;                    // per record: the title and one per field
     std::vector<std::string> shownTables_; // tables whose changes may alter the texts
     std::vector<Entry> entries_;
-    mutable std::vector<int> ends_; // texts_ per entry: where each of its texts ends in `lower`
+    mutable std::vector<int> ends_; // texts_ per entry: where each of its texts ends in its own texts
     std::size_t prepared_ = 0;      // entries before this one have all their texts
+    QString joined_;                // every record's texts, in table order, once all are made
+    std::vector<qsizetype> starts_; // where each record's texts begin in joined_, and the end
+    std::vector<std::string> ids_;  // the records' ids in table order, with joined_
 };
 
 } // namespace tessaly
