@@ -184,6 +184,24 @@ TEST_F(RecordList, EmptyStates) {
     EXPECT_TRUE(list->list()->isVisible());
     pickFilter(list, "Confirmed"); // a filter that hides every record
     shows("No matches", "Try another search.");
+    // The last record goes while none is shown: the table is empty now.
+    run(f.controller().deleteRecord(f.store().recordsOf("events").front()));
+    shows("No events yet", "Add your first one with the New button.");
+}
+
+TEST_F(RecordList, ALanguageChangeRelabelsTheScreenAndKeepsTheSearch) {
+    event({{"customer", "Anna"}, {"status", "Confirmed"}});
+    RecordListScreen* list = events();
+    list->searchBox()->setText("ann");
+    Translations::instance().translationTable = {
+        {"Search {what}", "Suche in {what}"}, {"Events", "Veranstaltungen"}, {"All", "Alle"}};
+    Translations::instance().currentLanguage.set("de");
+    settle();
+    EXPECT_EQ(f.ui().root().shell()->page(), list); // the same screen, relabelled
+    EXPECT_EQ(list->searchBox()->placeholderText(), "Suche in veranstaltungen");
+    EXPECT_EQ(list->searchBox()->text(), "ann");
+    EXPECT_EQ(list->filterBox()->itemText(0), "Alle");
+    EXPECT_EQ(list->model()->rowCount(), 1);
 }
 
 TEST_F(RecordList, RowsWithABadgeOrAChevron) {

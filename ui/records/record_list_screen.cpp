@@ -118,20 +118,29 @@ RecordListScreen::RecordListScreen(AppController& controller, const TableDefinit
     if (filter_) setTabOrder(filter_, newButton_);
     setTabOrder(newButton_, moreButton_);
     setTabOrder(moreButton_, list_);
+    language_ = Translations::instance().currentLanguage.value();
     updateTexts();
 }
 
 RecordListScreen::~RecordListScreen() = default;
 
 void RecordListScreen::rebuild() {
+    // The frame asks after every change of data too; the rows follow those by themselves.
+    const std::string& language = Translations::instance().currentLanguage.value();
+    if (language == language_) {
+        updateEmptyState(); // the table may have emptied while nothing was shown
+        return;
+    }
+    language_ = language;
     updateTexts();
-    list_->relayoutRows();
+    list_->relayoutRows(); // the one row height follows the language's script
 }
 
 void RecordListScreen::updateTexts() {
     search_->setPlaceholderText(with_what("Search {what}", table_.pluralLabel));
     search_->setAccessibleName(search_->placeholderText());
     newButton_->setText(with_what("New {what}", table_.singularLabel));
+    list_->setAccessibleName(qs(translate(table_.pluralLabel)));
     const QString more = qs(translate("More"));
     moreButton_->setToolTip(more);
     moreButton_->setAccessibleName(more);

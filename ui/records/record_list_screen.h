@@ -71,6 +71,7 @@ private:
     QStackedLayout* body_;
     HeroCard* empty_ = nullptr;
     QString emptyKey_; // title and text the empty state shows, to make it anew only when they change
+    std::string language_; // of the texts shown
 };
 
 } // namespace tessaly
