@@ -184,7 +184,8 @@ std::string report_csv_file_name(const std::string& title) {
 }
 
 QCoro::Task<std::optional<std::string>> save_export_file(std::string bytes, std::string fileName) {
-    std::optional<std::string> chosen = co_await file_dialogs()->saveFile(std::move(fileName));
+    const std::shared_ptr<FileDialogs> dialogs = file_dialogs(); // named: no temporaries in a co_await
+    std::optional<std::string> chosen = co_await dialogs->saveFile(std::move(fileName));
     if (!chosen) co_return std::nullopt;
     std::string path = *chosen;
     std::function<std::string()> write = [path, bytes = std::move(bytes)] {
@@ -203,7 +204,8 @@ QCoro::Task<bool> save_csv_text(std::string fileName, std::string text) {
 
 QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table) {
     std::string text = export_table_rows(controller, table);
-    co_await save_csv_text(table.key + ".csv", std::move(text));
+    std::string name = table.key + ".csv";
+    co_await save_csv_text(std::move(name), std::move(text));
 }
 
 QCoro::Task<void> export_table_csv(const ReportDefinition& report, ReportResult result) {
@@ -213,7 +215,8 @@ QCoro::Task<void> export_table_csv(const ReportDefinition& report, ReportResult 
         rows.push_back(csv_report_row(row));
     if (result.totalRow) rows.push_back(csv_report_row(*result.totalRow));
     std::string text = write_csv(result.header, rows);
-    co_await save_csv_text(report_csv_file_name(report.title), std::move(text));
+    std::string name = report_csv_file_name(report.title);
+    co_await save_csv_text(std::move(name), std::move(text));
 }
 
 } // namespace tessaly

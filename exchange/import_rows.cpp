@@ -113,7 +113,8 @@ void add_once(std::vector<std::string>& messages, std::string message) {
 } // namespace
 
 QCoro::Task<std::optional<PickedImportFile>> pick_import_file(std::function<void()> reading) {
-    std::optional<OpenedFile> opened = co_await file_dialogs()->openFile(importExtensions);
+    const std::shared_ptr<FileDialogs> dialogs = file_dialogs(); // named: no temporaries in a co_await
+    std::optional<OpenedFile> opened = co_await dialogs->openFile(importExtensions);
     if (!opened) co_return std::nullopt;
     if (opened->size && *opened->size > max_import_file_size)
         throw ImportException(translate("The file is larger than 15 MB."));
