@@ -33,21 +33,6 @@ QString qs(const std::string& s) {
 QString with_what(const char* text, const std::string& label) {
     return qs(translate(text, {{"what", json::string(label_in_sentence(label).toStdString())}}));
 }
-
-// run_operation from a control: disabling it while it runs moves the keyboard focus on, so the
-// focus comes back to it afterwards unless something else has taken it meanwhile.
-QCoro::Task<void> run_keeping_focus(QPointer<QWidget> context, QPointer<QWidget> control,
-                                    std::function<QCoro::Task<void>()> operation) {
-    // The window's focus widget, not the application's: a dialog may have had the focus meanwhile.
-    QPointer<QWidget> window = control ? control->window() : nullptr;
-    const bool focused = control && window && window->focusWidget() == control;
-    QCoro::Task<bool> running = run_operation(context, control, std::move(operation));
-    QPointer<QWidget> movedTo = window ? window->focusWidget() : nullptr;
-    co_await std::move(running);
-    if (focused && control && window && control->isEnabled() && control->isVisible() &&
-        window->focusWidget() == movedTo)
-        control->setFocus(Qt::OtherFocusReason);
-}
 } // namespace
 
 RecordListScreen::RecordListScreen(AppController& controller, const TableDefinition& table, QWidget* parent)
@@ -208,7 +193,7 @@ void RecordListScreen::newRecord() {
         Record record = controller->newRecord(*table);
         co_await open_record_editor(this, *controller, std::move(record));
     };
-    run_keeping_focus(this, newButton_, std::move(run));
+    start_operation(this, newButton_, std::move(run));
 }
 
 void RecordListScreen::exportTable() {
@@ -217,7 +202,7 @@ void RecordListScreen::exportTable() {
     std::function<QCoro::Task<void>()> run = [controller, table]() -> QCoro::Task<void> {
         co_await export_whole_table_csv(*controller, *table);
     };
-    run_keeping_focus(this, moreButton_, std::move(run));
+    start_operation(this, moreButton_, std::move(run));
 }
 
 void RecordListScreen::importFile() {
@@ -231,7 +216,7 @@ void RecordListScreen::importFile() {
         };
         co_await run_import_flow(screen, controller, table, std::move(showBusy));
     };
-    run_keeping_focus(this, moreButton_, std::move(run));
+    start_operation(this, moreButton_, std::move(run));
 }
 
 } // namespace tessaly
