@@ -70,7 +70,7 @@ private:
     QVBoxLayout* emptyLayout_;
     QStackedLayout* body_;
     HeroCard* empty_ = nullptr;
-    QString emptyKey_; // title and text the empty state shows, to make it anew only when they change
+    QString emptyKey_;     // title and text the empty state shows, to make it anew only when they change
     std::string language_; // of the texts shown
 };
 
