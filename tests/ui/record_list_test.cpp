@@ -383,7 +383,8 @@ TEST_F(RecordList, ImportAndExportFromTheMenu) {
     list->moreMenu()->actions()[1]->trigger();
     ASSERT_TRUE(wait_for([&] { return dialogs->saveRequests.size() == 1; }));
     EXPECT_EQ(dialogs->saveRequests[0], "events.csv");
-    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(files.root() / "out.csv"); }));
+    // Done when the button is back: the file is written by then.
+    ASSERT_TRUE(wait_for([&] { return list->moreButton()->isEnabled(); }));
     EXPECT_TRUE(read_file(files.root() / "out.csv").starts_with("\xEF\xBB\xBFNumber,Customer,Room,Date"));
 }
 
