@@ -164,7 +164,8 @@ QCoro::Task<ImportResult> import_rows(AppController& controller, const TableDefi
     ImportResult result;
     std::vector<MappedField> mapped;
     for (const FieldDefinition& f : table.fields)
-        if (auto heading = find_field_column(f.label, f.key, sheet.headers)) mapped.push_back({&f, *heading});
+        if (auto heading = find_field_column(f.label, f.key, sheet.headers()))
+            mapped.push_back({&f, *heading});
 
     RecordStore& store = controller.store();
     const long long counterBefore = store.counter(table.key);
@@ -174,10 +175,10 @@ QCoro::Task<ImportResult> import_rows(AppController& controller, const TableDefi
     ReferenceIndex references(controller, table.key);
     const std::string skipped = translate("Skipped a row with a missing required value.");
 
-    for (const ImportRow& row : sheet.rows) {
+    for (const ImportRow& row : sheet.rows()) {
         Record record = controller.newRecord(table);
         for (const MappedField& m : mapped) {
-            const std::string& text = row.value(m.heading);
+            const std::string_view text = row.value(m.heading);
             if (!text.empty()) assign_cell(record, *m.field, text, references);
         }
         if (misses_required_value(record, table)) {

@@ -244,7 +244,7 @@ TEST_F(ImportRows, PickingRefusesLargeFilesAndReadsTheRestInTheBackground) {
 
     // The reader's refusals come back from the background thread as they are.
     EXPECT_EQ(error_of<ImportException>(read_import_table({"empty.csv", ""})), "The file is empty.");
-    EXPECT_EQ(run(read_import_table({"x.csv", "a,b\n1,2\n"})).rows.size(), 1u);
+    EXPECT_EQ(run(read_import_table({"x.csv", "a,b\n1,2\n"})).rows().size(), 1u);
 }
 
 } // namespace
