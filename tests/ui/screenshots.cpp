@@ -200,9 +200,9 @@ int main(int argc, char** argv) {
             QTest::qWait(300);
             shoot(root, {800, 600}, out.filePath("drawer-sample-en-light-800x600.png"));
 
-            // A section that comes later, and the language menu.
-            root.shell()->select(int(root.shell()->destinations().size()) - 1); // the settings
-            shoot(root, {1280, 720}, out.filePath("later-section-en-light-1280x720.png"));
+            // The settings, and the language menu.
+            root.shell()->select(int(root.shell()->destinations().size()) - 1);
+            shoot(root, {1280, 720}, out.filePath("settings-sample-en-light-1280x720.png"));
             root.shell()->select(0);
             LanguageMenuButton* button = root.shell()->header()->languageButton();
             QMenu* menu = button->menu();

@@ -7,7 +7,6 @@
 #include "ui/reports/reports_screen.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/navigation_drawer.h"
-#include "ui/shell/placeholder_page.h"
 #include "ui/sync/sync_settings_page.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/card.h"
@@ -22,11 +21,6 @@ namespace tessaly {
 namespace {
 QString tr_text(const std::string& text) {
     return QString::fromStdString(translate(text));
-}
-
-// A section that comes with a later version: its page says so.
-std::function<ShellPage*()> later_page(QString icon, std::string label) {
-    return [icon, label] { return new PlaceholderPage(icon, label); };
 }
 } // namespace
 
