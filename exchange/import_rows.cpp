@@ -4,6 +4,7 @@
 #include "exchange/import/import_exception.h"
 #include "exchange/import/import_reader.h"
 #include "exchange/import/import_values.h"
+#include "exchange/pick_file.h"
 #include "platform/file_dialogs.h"
 #include "records/app_controller.h"
 #include "records/errors.h"
@@ -113,34 +114,8 @@ void add_once(std::vector<std::string>& messages, std::string message) {
 } // namespace
 
 QCoro::Task<std::optional<PickedImportFile>> pick_import_file(std::function<void()> reading) {
-    const std::shared_ptr<FileDialogs> dialogs = file_dialogs(); // named: no temporaries in a co_await
-    std::optional<OpenedFile> opened = co_await dialogs->openFile(importExtensions);
-    if (!opened) co_return std::nullopt;
-    if (opened->size && *opened->size > max_import_file_size)
-        throw ImportException(translate("The file is larger than 15 MB."));
-    if (reading) reading();
-    PickedImportFile picked{opened->name, {}};
-    std::exception_ptr failure;
-    std::function<std::string()> read = [&picked, &failure, readAll = opened->readAll] {
-        try {
-            picked.bytes = readAll ? readAll() : std::string();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        return std::string();
-    };
-    co_await run_in_background(std::move(read));
-    if (failure) {
-        std::string detail = opened->name;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            detail += ": " + std::string(e.what());
-        } catch (...) {
-        }
-        throw UserError(translate("The file could not be read."), detail);
-    }
-    co_return picked;
+    auto picking = pick_file_limited(importExtensions, std::move(reading));
+    co_return co_await std::move(picking);
 }
 
 QCoro::Task<ImportTable> read_import_table(PickedImportFile file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/import/import_table.h"
+#include "exchange/pick_file.h"
 #include "records/definition.h"
 
 #include <QCoroTask>
@@ -13,11 +14,8 @@ namespace tessaly {
 
 class AppController;
 
-// The file that the user picked for an import: its name, with the extension, and its bytes.
-struct PickedImportFile {
-    std::string name;
-    std::string bytes;
-};
+// The file that the user picked for an import.
+using PickedImportFile = PickedFile;
 
 // What an import did: the records stored and the messages that arose (translated, each once,
 // in the order in which they first arose).

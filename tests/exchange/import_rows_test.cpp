@@ -228,7 +228,7 @@ TEST_F(ImportRows, PickingRefusesLargeFilesAndReadsTheRestInTheBackground) {
         OpenedFile{"locked.csv", 10, []() -> std::string { throw std::runtime_error("locked"); }}};
 
     EXPECT_FALSE(run(pick_import_file()).has_value()); // cancelled
-    EXPECT_EQ(error_of<ImportException>(pick_import_file()), "The file is larger than 15 MB.");
+    EXPECT_EQ(error_of<UserError>(pick_import_file()), "The file is larger than 15 MB.");
     EXPECT_EQ(reads, 0);
     int reading = 0;
     std::optional<PickedImportFile> exact = run(pick_import_file([&reading] { ++reading; }));

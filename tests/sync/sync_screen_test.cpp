@@ -6,10 +6,10 @@
 #include "tests/sync/sync_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/root/root_app.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shell/home_shell.h"
 #include "ui/sync/sync_password_dialog.h"
 #include "ui/sync/sync_screen.h"
-#include "ui/sync/sync_settings_page.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/text_view.h"
@@ -75,7 +75,7 @@ protected:
         settle();
     }
     SyncScreen& screen() {
-        auto* page = dynamic_cast<SyncSettingsPage*>(ui->root().shell()->page());
+        auto* page = dynamic_cast<SettingsScreen*>(ui->root().shell()->page());
         EXPECT_NE(page, nullptr);
         return *page->syncScreen();
     }

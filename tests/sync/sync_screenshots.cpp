@@ -12,16 +12,17 @@
 #include "tests/sync/sync_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/root/root_app.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shell/home_shell.h"
 #include "ui/sync/sync_password_dialog.h"
 #include "ui/sync/sync_screen.h"
-#include "ui/sync/sync_settings_page.h"
 #include "ui/widgets/app_button.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -103,11 +104,15 @@ int main(int argc, char** argv) {
                     QString("sync-%1-%2-%3").arg(scene.name, language, dark ? "dark" : "light");
                 for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
                     ui.resize(size.width(), size.height());
+                    // The sync section is the last of the settings page: show it.
+                    if (auto* settings = dynamic_cast<SettingsScreen*>(shell->page()))
+                        if (auto* scroll = settings->findChild<QScrollArea*>())
+                            scroll->ensureWidgetVisible(settings->syncScreen(), 0, 0);
                     save(ui.root(),
                          out.filePath(stem + QString("-%1x%2.png").arg(size.width()).arg(size.height())));
                 }
                 if (scene.state.empty() || std::string(scene.name) == "on") {
-                    auto* page = dynamic_cast<SyncSettingsPage*>(shell->page());
+                    auto* page = dynamic_cast<SettingsScreen*>(shell->page());
                     SyncScreen* screen = page->syncScreen();
                     QAbstractButton* button = scene.on
                                                   ? static_cast<QAbstractButton*>(screen->newPasswordButton())

@@ -187,6 +187,14 @@ int main(int argc, char** argv) {
                         shoot(root, size, out.filePath(name));
                     }
                 }
+                // The settings page.
+                root.shell()->select(int(root.shell()->destinations().size()) - 1);
+                for (QSize size : {QSize(1280, 720), QSize(800, 600)})
+                    shoot(root, size,
+                          out.filePath(QString("settings-sample-%1-%2-%3x%4.png")
+                                           .arg(language, dark ? "dark" : "light")
+                                           .arg(size.width())
+                                           .arg(size.height())));
                 root.shell()->select(0);
             }
         }
@@ -200,10 +208,7 @@ int main(int argc, char** argv) {
             QTest::qWait(300);
             shoot(root, {800, 600}, out.filePath("drawer-sample-en-light-800x600.png"));
 
-            // The settings, and the language menu.
-            root.shell()->select(int(root.shell()->destinations().size()) - 1);
-            shoot(root, {1280, 720}, out.filePath("settings-sample-en-light-1280x720.png"));
-            root.shell()->select(0);
+            // The language menu.
             LanguageMenuButton* button = root.shell()->header()->languageButton();
             QMenu* menu = button->menu();
             popup_menu_below(*menu, *button);

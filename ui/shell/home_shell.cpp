@@ -5,9 +5,9 @@
 #include "ui/dashboard/home_screen.h"
 #include "ui/records/record_list_screen.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/navigation_drawer.h"
-#include "ui/sync/sync_settings_page.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus.h"
@@ -65,7 +65,7 @@ std::vector<ShellDestination> HomeShell::destinations() {
     }
     if (!definition.reports.empty())
         out.push_back({tr_text("Reports"), "bar_chart", [this] { return new ReportsScreen(controller_); }});
-    out.push_back({tr_text("Settings"), "settings", [this] { return new SyncSettingsPage(controller_); }});
+    out.push_back({tr_text("Settings"), "settings", [this] { return new SettingsScreen(controller_); }});
     if (selectedIndex_ >= int(out.size()) || selectedIndex_ < 0) selectedIndex_ = 0;
     return out;
 }
