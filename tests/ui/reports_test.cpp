@@ -1,9 +1,12 @@
 #include "exchange/pdf_fonts.h"
+#include "platform/file_dialogs.h"
 #include "platform/print_service.h"
 #include "records/hall/hall_definition.h"
+#include "records/text_utils.h"
 #include "records/translation.h"
 #include "tests/exchange/pdf_tools.h"
 #include "tests/support/async.h"
+#include "tests/support/temp_data_home.h"
 #include "tests/ui/record_pages_fixture.h"
 #include "ui/records/record_detail_page.h"
 #include "ui/records/record_pages.h"
@@ -92,7 +95,7 @@ class Reports : public ::testing::Test {
 protected:
     void SetUp() override { set_app_clock(std::make_shared<FixedClock>(march5)); }
     void TearDown() override {
-        export_report_csv_hook() = nullptr;
+        set_file_dialogs(nullptr);
         set_app_clock(nullptr);
     }
 };
@@ -222,30 +225,28 @@ TEST_F(Reports, PageRebuildsFromTheStoreAndPrintsWhatItShows) {
     Translations::instance().reset();
 }
 
-TEST_F(Reports, CsvExportIsOfferedOnceInstalledAndGetsTheResultOnScreen) {
+TEST_F(Reports, CsvExportSavesTheResultOnScreen) {
     ScriptedReport report{sample_result()};
     AppDefinition definition = report.definition();
-    {
-        UiFixture ui(definition);
-        ReportPage* page = open_report(ui, 0);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->exportButton(), nullptr);
-    }
-    std::vector<std::pair<std::string, ReportResult>> exported;
-    export_report_csv_hook() = [&](QWidget*, const ReportDefinition& r,
-                                   ReportResult result) -> QCoro::Task<void> {
-        exported.push_back({r.title, std::move(result)});
-        co_return;
-    };
+    auto dialogs = std::make_shared<ScriptedFileDialogs>();
+    set_file_dialogs(dialogs);
+    TempDataHome files;
+    const std::filesystem::path file = files.root() / "calendar.csv";
+    dialogs->saveAnswers.push_back(path_to_utf8(file));
     UiFixture ui(definition);
     ReportPage* page = open_report(ui, 0);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->exportButton(), nullptr);
     EXPECT_EQ(page->exportButton()->toolTip(), "Export CSV");
     page->exportButton()->click();
-    ASSERT_TRUE(wait_for([&] { return !exported.empty(); }));
-    EXPECT_EQ(exported[0].first, "Event calendar");
-    EXPECT_EQ(exported[0].second.rows.size(), 3u);
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(file); }));
+    ASSERT_TRUE(wait_for([&] { return page->exportButton()->isEnabled(); }));
+    EXPECT_EQ(dialogs->saveRequests, std::vector<std::string>{"event-calendar.csv"});
+    std::string csv = read_file(file);
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << csv;
+    // The headings, the three rows and the total row, dates as date keys.
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 + 1) << csv;
+    EXPECT_NE(csv.find("\n2026-03-05,Sana Malik,250.0,1500.0,Stage\n"), std::string::npos) << csv;
 }
 
 TEST_F(Reports, WideTableScrollsSidewaysInsideTheCard) {

@@ -1,5 +1,6 @@
 #include "ui/reports/report_page.h"
 
+#include "exchange/csv_export.h"
 #include "exchange/print_document.h"
 #include "exchange/report_document.h"
 #include "records/app_controller.h"
@@ -23,11 +24,6 @@ QString qs(const std::string& s) {
 }
 } // namespace
 
-ExportReportCsvHook& export_report_csv_hook() {
-    static ExportReportCsvHook hook;
-    return hook;
-}
-
 ReportPage::ReportPage(AppController& controller, const ReportDefinition& report, QWidget* parent)
     : StackPage(qs(translate(report.title)), parent)
     , controller_(controller)
@@ -40,15 +36,13 @@ ReportPage::ReportPage(AppController& controller, const ReportDefinition& report
         std::function<QCoro::Task<void>()> printing = [this] { return printPdf(); };
         start_operation(this, print_, std::move(printing));
     });
-    if (export_report_csv_hook()) {
-        export_ = new IconButton("download", qs(translate("Export CSV")));
-        export_->setObjectName("export");
-        topBar()->addAction(export_);
-        connect(export_, &QAbstractButton::clicked, this, [this] {
-            std::function<QCoro::Task<void>()> exporting = [this] { return exportCsv(); };
-            start_operation(this, export_, std::move(exporting));
-        });
-    }
+    export_ = new IconButton("download", qs(translate("Export CSV")));
+    export_->setObjectName("export");
+    topBar()->addAction(export_);
+    connect(export_, &QAbstractButton::clicked, this, [this] {
+        std::function<QCoro::Task<void>()> exporting = [this] { return exportCsv(); };
+        start_operation(this, export_, std::move(exporting));
+    });
     topBar()->addEndSpacing(4);
 
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -95,10 +89,9 @@ QCoro::Task<void> ReportPage::printPdf() {
 }
 
 QCoro::Task<void> ReportPage::exportCsv() {
-    ExportReportCsvHook exporting = export_report_csv_hook();
-    if (!exporting) co_return;
-    auto task = exporting(this, report_, result_);
-    co_await std::move(task);
+    // The rows on screen, not a newer build's: the file holds what the user saw.
+    auto exporting = export_table_csv(report_, result_);
+    co_await std::move(exporting);
 }
 
 void open_report_page(QWidget* from, AppController& controller, const ReportDefinition& report) {

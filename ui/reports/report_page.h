@@ -16,11 +16,6 @@ class IconButton;
 class ReportTable;
 class TextView;
 
-// Saves a report's table as a CSV file; the page's export button shows once it is installed.
-using ExportReportCsvHook =
-    std::function<QCoro::Task<void>(QWidget* from, const ReportDefinition& report, ReportResult result)>;
-ExportReportCsvHook& export_report_csv_hook();
-
 // One report on a page of its own: its description and table, and the actions that print it
 // or export it. Each build computes the result afresh from the store; the actions use the
 // result that the table shows.
@@ -34,7 +29,6 @@ public:
     ReportTable* table() const { return table_; }
     TextView* description() const { return description_; }
     IconButton* printButton() const { return print_; }
-    // Nothing until the CSV export is installed.
     IconButton* exportButton() const { return export_; }
 
     // "Print or save PDF": the report as a document, handed to the print service.
