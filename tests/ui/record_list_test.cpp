@@ -346,6 +346,18 @@ TEST_F(RecordList, NewOpensTheEditorOnANewRecord) {
     EXPECT_TRUE(f.store().recordsOf("events").empty());
 }
 
+TEST_F(RecordList, TheFocusComesBackToNewWhenTheEditorCloses) {
+    RecordListScreen* list = events();
+    list->newButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(wait_for([&] { return f.topAs<RecordEditorPage>() != nullptr; }));
+    settle();
+    press(Qt::Key_Escape); // nothing was entered: it leaves without asking
+    ASSERT_TRUE(wait_for([&] { return f.depth() == 0 && list->newButton()->isEnabled(); }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), list->newButton());
+}
+
 TEST_F(RecordList, ImportAndExportFromTheMenu) {
     TempDataHome files;
     const std::string csv = path_to_utf8(files.root() / "events.csv");

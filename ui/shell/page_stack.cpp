@@ -1,6 +1,7 @@
 #include "ui/shell/page_stack.h"
 
 #include "ui/shell/page_stack_page.h"
+#include "ui/widgets/operation.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
@@ -63,7 +64,10 @@ void PageStack::place() {
 }
 
 void PageStack::push(StackPage* page) {
+    // A page opened by an operation (New, Edit) finds the focus held back by it: it belongs to
+    // the control that started the operation.
     QWidget* focus = QApplication::focusWidget();
+    if (!focus) focus = parked_focus_control();
     Entry entry;
     if (focus && focus->window() == window()) {
         entry.focus = focus;
@@ -106,6 +110,11 @@ void PageStack::remove(StackPage* page) {
         hide();
     QWidget* base = below ? static_cast<QWidget*>(below) : parentWidget();
     QWidget* target = entry.focus;
+    if (target && operation_running(target)) {
+        // The operation that opened the page is still ending: it gives the control its focus back.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        return;
+    }
     if (!target || !target->isVisible()) target = find_like(base, entry.focusName, entry.focusAccessible);
     if (target)
         target->setFocus(Qt::OtherFocusReason);

@@ -34,6 +34,18 @@ bool operation_running(const QWidget* control) {
     return control && control->property(runningProperty).toBool();
 }
 
+namespace {
+QPointer<QWidget>& parked() {
+    static QPointer<QWidget> control;
+    return control;
+}
+} // namespace
+
+QWidget* parked_focus_control() {
+    QWidget* control = parked();
+    return control && operation_running(control) && !QApplication::focusWidget() ? control : nullptr;
+}
+
 QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
                                 std::function<QCoro::Task<void>()> operation, OperationOptions options) {
     QPointer<QWidget> alive(context);
@@ -45,7 +57,10 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
         // The focus waits with nobody rather than with the next control, where Qt would put it:
         // so it can come back, even when the operation has rebuilt the page around.
         hadFocus = button->hasFocus();
-        if (hadFocus) button->clearFocus();
+        if (hadFocus) {
+            button->clearFocus();
+            parked() = button;
+        }
         button->setEnabled(false);
     }
     std::exception_ptr failure;
@@ -57,6 +72,7 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
     if (button) {
         button->setProperty(runningProperty, false);
         button->setEnabled(true);
+        if (parked() == button) parked() = nullptr;
         // Give the focus back unless the user has taken it elsewhere meanwhile.
         if (hadFocus && button->isVisible() && !QApplication::focusWidget())
             button->setFocus(Qt::OtherFocusReason);

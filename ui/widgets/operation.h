@@ -35,6 +35,9 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
 
 // True while an operation started from this control runs.
 bool operation_running(const QWidget* control);
+// The control whose focus a running operation holds back until it ends (the focus then rests
+// with nobody), or nullptr. A page opened by the operation returns the focus to it through this.
+QWidget* parked_focus_control();
 
 // Starts run_operation from a click and lets it run to its end on its own.
 void start_operation(QWidget* context, QWidget* control, std::function<QCoro::Task<void>()> operation,
