@@ -397,7 +397,7 @@ QCoro::Task<void> AppController::deleteRecord(const Record& record) {
         throw ValidationError(translate(
             "This record is used by {n} other records ({what} {name}). Delete or change those first.",
             {{"n", json::value(static_cast<std::int64_t>(blocking.size()))},
-             {"what", json::string(to_lower_ascii(translate(t1->singularLabel)))},
+             {"what", json::string(label_in_sentence(t1->singularLabel))},
              {"name", json::string(recordTitle(x1))}}));
     }
     std::vector<std::pair<std::string, std::string>> dependents;

@@ -7,11 +7,16 @@
 #include "records/text_utils.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTimer>
 #include <coroutine>
 #include <utility>
 
 namespace tessaly {
+
+std::string label_in_sentence(const std::string& label) {
+    return QString::fromStdString(translate(label)).toLower().toStdString();
+}
 
 TranslateHook& translate_hook() {
     static TranslateHook hook = substitute_placeholders;

@@ -25,6 +25,10 @@ using TranslateHook = std::function<std::string(const std::string&, const Transl
 TranslateHook& translate_hook();
 
 std::string translate(const std::string& text, const TranslateArgs& args = {});
+
+// A table's label as it stands inside a sentence ("New {what}", "Delete this {what}?"): translated,
+// then in lower case (Unicode lower-casing of the whole text).
+std::string label_in_sentence(const std::string& label);
 std::string substitute_placeholders(const std::string& text, const TranslateArgs& args);
 
 // Texts translated when they are read, not when the sequence is made.

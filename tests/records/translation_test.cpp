@@ -67,6 +67,15 @@ TEST_F(TranslationTest, TableLookupWithTheNumberFallback) {
     EXPECT_EQ(translate("Imported 12 bookings."), "Imported 12 bookings.");
 }
 
+TEST_F(TranslationTest, ALabelInsideASentenceIsTranslatedThenInLowerCase) {
+    test::write_file(std::filesystem::path(assets.path().toStdString()) / "l10n" / "ru.json",
+                     R"({"Booking":"Бронь","Event costs":"Расходы İ"})");
+    test::run(load_translations("ru"));
+    EXPECT_EQ(label_in_sentence("Booking"), "бронь"); // not only ASCII letters
+    EXPECT_EQ(label_in_sentence("Event costs"), "расходы i̇");
+    EXPECT_EQ(label_in_sentence("Hall"), "hall"); // no entry: the English label
+}
+
 TEST_F(TranslationTest, ABrokenOrMissingFileLeavesEnglishButTheChosenCode) {
     test::run(load_translations("fr"));
     EXPECT_EQ(Translations::instance().currentLanguage.value(), "fr");

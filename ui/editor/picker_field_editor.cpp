@@ -124,9 +124,7 @@ PickerFieldEditor::PickerFieldEditor(const AppController& controller, const Fiel
         }
         if (records.empty()) {
             const TableDefinition* table = controller.definition().table(refTable);
-            std::string what = QString::fromStdString(translate(table ? table->pluralLabel : refTable))
-                                   .toLower()
-                                   .toStdString();
+            std::string what = label_in_sentence(table ? table->pluralLabel : refTable);
             frame_->setNote(
                 QString::fromStdString(translate("Add {what} first.", {{"what", json::string(what)}})));
         }

@@ -34,11 +34,6 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A table's label as it stands inside a sentence: translated, in lower case.
-json::value lower_label(const std::string& label) {
-    return json::string(qs(translate(label)).toLower().toStdString());
-}
-
 QCoro::Task<void> open_editor(QPointer<QWidget> from, AppController* controller, Record record) {
     if (!from) co_return;
     auto editing = open_record_editor(from, *controller, std::move(record));
@@ -295,9 +290,10 @@ void RecordDetailPage::addRelatedSection(QWidget* parent, QVBoxLayout* layout, c
     section.heading->setStyle(TextStyle::title, QFont::Bold);
     section.heading->setMaxLines(1);
     heading->addWidget(section.heading, 1, Qt::AlignVCenter);
-    section.addButton =
-        new AppButton(AppButton::Kind::text, "add",
-                      qs(translate("Add {what}", {{"what", lower_label(related.singularLabel)}})), parent);
+    section.addButton = new AppButton(
+        AppButton::Kind::text, "add",
+        qs(translate("Add {what}", {{"what", json::string(label_in_sentence(related.singularLabel))}})),
+        parent);
     section.addButton->setObjectName(qs("add-" + related.key));
     connect(section.addButton, &QAbstractButton::clicked, this,
             [this, key = related.key] { addRelated(key); });
@@ -378,7 +374,8 @@ QCoro::Task<void> RecordDetailPage::deleteRecord() {
     const TableDefinition* table = controller_.definition().table(tableKey_);
     const Record* stored = controller_.store().recordById(tableKey_, recordId_);
     if (!table || !stored) co_return;
-    QString title = qs(translate("Delete this {what}?", {{"what", lower_label(table->singularLabel)}}));
+    QString title = qs(
+        translate("Delete this {what}?", {{"what", json::string(label_in_sentence(table->singularLabel))}}));
     QString text = qs(translate("{name} will be removed from this device. This cannot be undone.",
                                 {{"name", json::string(controller_.recordTitle(stored))}}));
     auto asking = confirm_delete_dialog(this, title, text);

@@ -11,16 +11,11 @@
 
 namespace tessaly {
 
-QString label_in_sentence(const std::string& label) {
-    return QString::fromStdString(translate(label)).toLower();
-}
-
 QString import_outcome_message(const TableDefinition& table, const ImportResult& result) {
     QStringList parts;
     parts << QString::fromStdString(
-        translate("Imported {n} {what}.",
-                  {{"n", json::value(static_cast<std::uint64_t>(result.imported))},
-                   {"what", json::string(label_in_sentence(table.pluralLabel).toStdString())}}));
+        translate("Imported {n} {what}.", {{"n", json::value(static_cast<std::uint64_t>(result.imported))},
+                                           {"what", json::string(label_in_sentence(table.pluralLabel))}}));
     QStringList seen;
     for (const std::string& message : result.messages) {
         const QString text = QString::fromStdString(translate(message));

@@ -13,9 +13,6 @@ namespace tessaly {
 
 class AppController;
 
-// The table's label translated and in lower case, as it stands inside a sentence.
-QString label_in_sentence(const std::string& label);
-
 // "Imported 12 bookings." followed by each message of the result once, joined by blanks.
 QString import_outcome_message(const TableDefinition& table, const ImportResult& result);
 

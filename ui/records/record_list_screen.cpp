@@ -31,7 +31,7 @@ QString qs(const std::string& s) {
 }
 
 QString with_what(const char* text, const std::string& label) {
-    return qs(translate(text, {{"what", json::string(label_in_sentence(label).toStdString())}}));
+    return qs(translate(text, {{"what", json::string(label_in_sentence(label))}}));
 }
 } // namespace
 

@@ -32,7 +32,7 @@ QCoro::Task<bool> open_record_editor(QWidget* from, AppController& controller, R
     const TableDefinition* table = controller.definition().table(record.table);
     PageStack* stack = PageStack::of(from);
     if (!table || !stack) co_return false;
-    const std::string what = QString::fromStdString(translate(table->singularLabel)).toLower().toStdString();
+    const std::string what = label_in_sentence(table->singularLabel);
     const std::string title = translate(controller.isNewRecord(record) ? "New {what}" : "Edit {what}",
                                         {{"what", json::string(what)}});
     auto shared = std::make_shared<Record>(std::move(record));
