@@ -2,7 +2,6 @@
 
 #include "records/text_utils.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -73,15 +72,10 @@ std::optional<double> parse_decimal(std::string_view text) {
         i = j;
     }
     if (i != s.size()) return std::nullopt;
-    std::string buf(s);
-    if (buf[0] == '.') buf.insert(buf.begin(), '0');
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        value = HUGE_VAL; // like strtod: overflow to infinity
-    else if (ec != std::errc() || ptr != buf.data() + buf.size())
-        return std::nullopt;
-    return negative ? -value : value;
+    // Read like a number in a data file: too small gives zero, too large the largest double.
+    std::optional<double> value = read_decimal_literal(s);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 std::string date_key(Date date) {
