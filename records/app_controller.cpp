@@ -10,27 +10,13 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 namespace tessaly {
 
 namespace {
 constexpr int pendingSyncDelayMs = 8'000;
 constexpr int periodicSyncIntervalMs = 10 * 60 * 1000;
-
-// The whole part of a counter value, or nothing when it is not a number that fits.
-std::optional<long long> counter_value(const json::value& v) {
-    if (v.is_int64()) return v.get_int64();
-    if (v.is_uint64()) {
-        if (v.get_uint64() > std::uint64_t(std::numeric_limits<long long>::max())) return std::nullopt;
-        return static_cast<long long>(v.get_uint64());
-    }
-    if (v.is_double()) {
-        double t = std::trunc(v.get_double());
-        if (!(t >= -9.2e18 && t <= 9.2e18)) return std::nullopt;
-        return static_cast<long long>(t);
-    }
-    return std::nullopt;
-}
 
 void append_record_json(std::string& out, const Record& r) {
     out += "{\"id\":";
@@ -60,7 +46,31 @@ std::string table_json_text(const RecordTable& table) {
 
 AppController::AppController(const AppDefinition& definition, std::filesystem::path dataBase)
     : definition_(definition)
-    , fileStore_(FileStore::forApp(definition.slug, std::move(dataBase))) {}
+    , fileStore_(FileStore::forApp(definition.slug, std::move(dataBase))) {
+    fileStore_.onReplacedUnreadable = [this](const std::string& document, const std::filesystem::path& kept) {
+        noteReplacedUnreadable(document, kept);
+    };
+}
+
+void AppController::noteReplacedUnreadable(const std::string& document, const std::filesystem::path& kept) {
+    std::string what;
+    if (document == "settings.json")
+        what = translate("settings");
+    else if (document == "counters.json")
+        what = translate("record numbers");
+    else {
+        std::string key = document.substr(0, document.size() - std::string_view(".json").size());
+        const TableDefinition* table = definition_.table(key);
+        what = to_lower_ascii(table ? translate(table->pluralLabel) : key);
+    }
+    notices_.push_back(
+        translate("The {table} file could not be read when {name} started. It has been kept as "
+                  "{file}, and a new file has been saved in its place.",
+                  {{"table", json::string(what)},
+                   {"name", json::string(definition_.title)},
+                   {"file", json::string(path_to_utf8(kept))}}));
+    noticeListeners_.notify();
+}
 
 AppController::~AppController() = default;
 
@@ -95,54 +105,82 @@ QCoro::Task<void> AppController::startUp() {
     }
 }
 
-QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string name) {
-    std::optional<std::string> text = co_await read_json_document_or_null(fileStore_, name);
-    if (!text || text->empty()) co_return std::nullopt;
+QCoro::Task<AppController::LoadedDocument> AppController::readDocument(std::string name) {
+    LoadedDocument out;
+    DocumentRead read = co_await read_json_document(fileStore_, name);
+    if (read.state == DocumentRead::State::unreadable) out.unreadable = true;
+    // Only white space holds no data: nothing to keep when it is replaced.
+    if (read.state != DocumentRead::State::text ||
+        read.text.find_first_not_of(" \t\r\n") == std::string::npos)
+        co_return out;
     // A table file near the size limit takes tens of milliseconds to decode: keep that off the
     // interface thread so the window stays responsive while the data loads.
-    std::optional<json::value> value;
-    std::function<std::string()> decode = [&text, &value] {
-        value = parse_json_text(*text);
+    std::function<std::string()> decode = [&read, &out] {
+        out.value = parse_json_text(read.text);
         return std::string();
     };
     co_await run_in_background(std::move(decode));
-    co_return value;
+    out.unreadable = !out.value;
+    co_return out;
+}
+
+QCoro::Task<std::optional<json::value>> AppController::readJsonFile(std::string name) {
+    LoadedDocument document = co_await readDocument(std::move(name));
+    co_return std::move(document.value);
 }
 
 QCoro::Task<void> AppController::loadAll() {
     RecordStore loadedStore;
-    if (auto v = co_await readJsonFile("settings.json"); v && v->is_object())
-        loadedStore.settings = v->get_object();
-    if (auto v = co_await readJsonFile("counters.json"); v && v->is_object()) {
-        for (const auto& kv : v->get_object()) {
-            std::optional<long long> n = counter_value(kv.value());
-            if (!n) {
+    // Files that hold something but gave no data: a save keeps them aside before replacing them.
+    std::vector<std::string> unreadable;
+    LoadedDocument settings = co_await readDocument("settings.json");
+    if (settings.value && settings.value->is_object())
+        loadedStore.settings = std::move(settings.value->get_object());
+    else if (settings.unreadable || settings.value)
+        unreadable.push_back("settings.json");
+    LoadedDocument counters = co_await readDocument("counters.json");
+    if (counters.value && counters.value->is_object()) {
+        for (const auto& kv : counters.value->get_object()) {
+            CounterReading n = read_counter(kv.value());
+            if (n.fault != CounterReading::Fault::none) {
                 std::string file = "counters.json.json";
                 try {
                     file = path_to_utf8(co_await fileStore_.pathOf("counters.json"));
                 } catch (...) {
                 }
-                throw LoadError(translate(
-                    "The record numbers in {file} can't be read: the value of \"{key}\" is not a number. "
-                    "Nothing has been changed. Correct or remove that file, then start {name} again.",
-                    {{"file", json::string(file)},
-                     {"key", json::string(kv.key())},
-                     {"name", json::string(definition_.title)}}));
+                const char* sentence =
+                    n.fault == CounterReading::Fault::notANumber
+                        ? "The record numbers in {file} can't be read: the value of \"{key}\" is not a "
+                          "number. "
+                          "Nothing has been changed. Correct or remove that file, then start {name} again."
+                        : "The record numbers in {file} can't be read: the value of \"{key}\" is a number "
+                          "outside "
+                          "the range of record numbers. Nothing has been changed. Correct or remove that "
+                          "file, "
+                          "then start {name} again.";
+                throw LoadError(translate(sentence, {{"file", json::string(file)},
+                                                     {"key", json::string(kv.key())},
+                                                     {"name", json::string(definition_.title)}}));
             }
-            loadedStore.setCounter(kv.key(), *n);
+            loadedStore.setCounter(kv.key(), n.value);
         }
+    } else if (counters.unreadable || counters.value) {
+        unreadable.push_back("counters.json");
     }
     // Every table's read starts at once: the reads queue on the file worker and their decoding
     // runs side by side in the background.
-    std::vector<QCoro::Task<std::optional<json::value>>> reads;
+    std::vector<QCoro::Task<LoadedDocument>> reads;
     for (const TableDefinition& table : definition_.tables)
-        reads.push_back(readJsonFile(table.key + ".json"));
+        reads.push_back(readDocument(table.key + ".json"));
     for (std::size_t t = 0; t < definition_.tables.size(); ++t) {
         const TableDefinition& table = definition_.tables[t];
-        auto v = co_await std::move(reads[t]);
-        if (!v || !v->is_array()) continue;
+        LoadedDocument document = co_await std::move(reads[t]);
+        if (!document.value || !document.value->is_array()) {
+            if (document.unreadable || document.value) unreadable.push_back(table.key + ".json");
+            continue;
+        }
         RecordTable& records = loadedStore.tableRecords(table.key);
-        for (json::value& element : v->get_array()) {
+        for (json::value& element : document.value->get_array()) {
             if (!element.is_object()) continue;
             json::object& object = element.get_object();
             auto idIt = object.find("id");
@@ -153,6 +191,8 @@ QCoro::Task<void> AppController::loadAll() {
     }
     loadedStore.dirtyTables.clear();
     store_ = std::move(loadedStore);
+    for (const std::string& name : unreadable)
+        fileStore_.keepBeforeReplacing(name);
     co_await load_language_preference();
     loaded_ = true;
     notifyListeners({DataChange::Kind::Loaded});

@@ -52,6 +52,16 @@ public:
     // a failure is kept in startUpError() and the listeners are told.
     QCoro::Task<void> startUp();
 
+    // Sentences the user must read once, in the order they arose: a data file that could not
+    // be read at start-up and was kept aside when a save replaced it. The window takes them
+    // (which empties the list) when a notice listener tells it of a new one.
+    const std::vector<std::string>& pendingNotices() const { return notices_; }
+    std::vector<std::string> takeNotices() { return std::exchange(notices_, {}); }
+    Listeners::Id addNoticeListener(std::function<void()> listener) {
+        return noticeListeners_.add(std::move(listener));
+    }
+    void removeNoticeListener(Listeners::Id id) { noticeListeners_.remove(id); }
+
     QCoro::Task<std::optional<json::value>> readJsonFile(std::string name);
     QCoro::Task<void> loadAll();
     QCoro::Task<void> saveDirtyTables();
@@ -88,6 +98,14 @@ public:
     QTimer* pendingSyncTimer() const { return pendingSyncTimer_.get(); }
 
 private:
+    // A data file as loading found it: the decoded value, or whether the file holds data that
+    // could not be read (so that a save keeps it before replacing it).
+    struct LoadedDocument {
+        std::optional<json::value> value;
+        bool unreadable = false;
+    };
+    QCoro::Task<LoadedDocument> readDocument(std::string name);
+    void noteReplacedUnreadable(const std::string& document, const std::filesystem::path& kept);
     void startPeriodicSync();
     void schedulePendingSync();
     // A run started by a timer or at start-up, which nobody awaits.
@@ -99,6 +117,8 @@ private:
     bool loaded_ = false;
     std::optional<std::string> startUpError_;
     ControllerListeners listeners_;
+    std::vector<std::string> notices_;
+    Listeners noticeListeners_;
     std::unique_ptr<SyncEngine> syncClient_;
     std::unique_ptr<QTimer> periodicSyncTimer_;
     std::unique_ptr<QTimer> pendingSyncTimer_;

@@ -1,5 +1,6 @@
 #include "records/file_store.h"
 
+#include "platform/clock.h"
 #include "records/errors.h"
 #include "records/text_utils.h"
 #include "records/translation.h"
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #ifdef _WIN32
@@ -72,6 +75,66 @@ void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to) {
         ::close(dir);
     }
 #endif
+}
+
+std::string FileSystemOps::readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail_io("Cannot read", path, errno);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) fail_io("Cannot read", path, errno);
+    return bytes;
+}
+
+namespace {
+// Flushes a file's content to the disk (a copy must be whole before the original is replaced).
+void flush_to_disk(const fs::path& path) {
+#ifdef _WIN32
+    std::FILE* f = ::_wfopen(path.c_str(), L"rb+");
+    if (!f) fail_io("Cannot flush", path, errno);
+    bool ok = _commit(_fileno(f)) == 0;
+    int err = errno;
+    std::fclose(f);
+#else
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) fail_io("Cannot flush", path, errno);
+    bool ok = ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+#endif
+    if (!ok) fail_io("Cannot flush", path, err);
+}
+} // namespace
+
+void FileSystemOps::keepAside(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec) || ec) fail_io("Will not replace", to, ec ? ec.value() : EEXIST);
+    // A second name needs no read access and no space; the later rename of the new file leaves
+    // the old content under it.
+    fs::create_hard_link(from, to, ec);
+    if (!ec) return;
+    if (fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        flush_to_disk(to);
+        return;
+    }
+    std::error_code ignored;
+    if (fs::exists(to, ignored)) fs::remove(to, ignored); // the partial copy just made, never an old file
+    fs::rename(from, to, ec);
+    if (ec) throw std::system_error(ec, "Cannot keep " + path_to_utf8(from) + " as " + path_to_utf8(to));
+}
+
+fs::path unreadable_copy_path(const fs::path& file, std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path out = file;
+    out += path_from_utf8(std::string(".unreadable-") + stamp);
+    return out;
 }
 
 std::string validate_store_name(const std::string& name) {
@@ -173,6 +236,31 @@ QCoro::Task<fs::path> FileStore::pathOf(std::string name) {
     co_return folder / path_from_utf8(checked + ".json");
 }
 
+void FileStore::keepBeforeReplacing(const std::string& name) {
+    if (!keepsBeforeReplacing(name)) unreadable_.push_back({name, std::make_shared<KeepState>()});
+}
+
+bool FileStore::keepsBeforeReplacing(const std::string& name) const {
+    for (const auto& [n, state] : unreadable_)
+        if (n == name) return true;
+    return false;
+}
+
+namespace {
+// The kept file under the first free name: the stamped name, then with "-2", "-3" and so on.
+fs::path keep_under_free_name(FileSystemOps& ops, const fs::path& file, const fs::path& name) {
+    for (int n = 1; n <= 1000; ++n) {
+        fs::path candidate = name;
+        if (n > 1) candidate += path_from_utf8("-" + std::to_string(n));
+        std::error_code ec;
+        if (fs::exists(candidate, ec) || ec) continue;
+        ops.keepAside(file, candidate);
+        return candidate;
+    }
+    throw std::runtime_error("No free name to keep " + path_to_utf8(file));
+}
+} // namespace
+
 QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text) {
     // Both limits: a document longer in UTF-8 than a read accepts would come back as absent.
     if (utf16_length(text) > maxDocumentSize || text.size() > maxDocumentSize)
@@ -180,37 +268,97 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     fs::path path = co_await store.pathOf(name);
     fs::path temp = path;
     temp += ".tmp";
-    std::function<std::string()> job = [ops = store.ops, path, temp, text = std::move(text)] {
+    std::shared_ptr<FileStore::KeepState> keep;
+    for (const auto& [n, state] : store.unreadable_)
+        if (n == name) keep = state;
+    fs::path keptName = keep ? unreadable_copy_path(path, app_clock().now()) : fs::path();
+    auto keepFailed = std::make_shared<bool>(false);
+    // Writes of one document run one after the other on the worker, so only the first of two
+    // saves in flight keeps the old file; the second finds it replaced.
+    std::function<std::string()> job = [ops = store.ops, path, temp, text = std::move(text), keep, keptName,
+                                        keepFailed] {
+        if (keep) {
+            std::lock_guard lock(keep->mutex);
+            std::error_code ec;
+            bool present = fs::exists(path, ec) || ec;
+            if (!keep->replaced && !keep->kept && present) {
+                try {
+                    keep->kept = keep_under_free_name(*ops, path, keptName);
+                } catch (...) {
+                    *keepFailed = true;
+                    throw;
+                }
+            }
+        }
         ops->writeFile(temp, text);
         ops->replaceFile(temp, path);
+        if (keep) {
+            std::lock_guard lock(keep->mutex);
+            keep->replaced = true;
+        }
         return std::string();
     };
     std::string error = co_await store.runOnWorker(std::move(job));
+    if (*keepFailed)
+        throw StorageError(
+            translate("Tessaly could not read {file} when it started, and could not keep a copy of "
+                      "it, so it has not been replaced. Close any program that has the file "
+                      "open, then save again.",
+                      {{"file", json::string(path_to_utf8(path))}}),
+            error);
     if (!error.empty()) throw save_failed(error);
+    if (!keep) co_return;
+    std::optional<fs::path> told;
+    {
+        std::lock_guard lock(keep->mutex);
+        if (!keep->replaced) co_return;
+        if (keep->kept && !keep->told) {
+            keep->told = true;
+            told = keep->kept;
+        }
+    }
+    std::erase_if(store.unreadable_, [&](const auto& entry) { return entry.second == keep; });
+    if (told && store.onReplacedUnreadable) store.onReplacedUnreadable(name, *told);
+}
+
+QCoro::Task<DocumentRead> read_json_document(FileStore& store, std::string name) {
+    DocumentRead result;
+    fs::path path;
+    try {
+        path = co_await store.pathOf(name);
+    } catch (...) {
+        // No folder or a name that is not allowed: whether a file is there can't be told.
+        result.state = DocumentRead::State::unreadable;
+        co_return result;
+    }
+    std::function<std::string()> job = [ops = store.ops, path, &result] {
+        using State = DocumentRead::State;
+        std::error_code ec;
+        fs::file_status status = fs::status(path, ec);
+        if (status.type() == fs::file_type::not_found) return std::string();
+        result.state = State::unreadable;
+        if (ec) return std::string();
+        auto size = fs::file_size(path, ec);
+        if (ec || size > maxDocumentSize) return std::string();
+        if (size == 0) {
+            result.state = State::empty;
+            return std::string();
+        }
+        std::string bytes = ops->readFile(path); // a failure leaves the state unreadable
+        if (bytes.size() > maxDocumentSize || !is_valid_utf8(bytes)) return std::string();
+        result.state = bytes.empty() ? State::empty : State::text;
+        result.text = std::move(bytes);
+        return std::string();
+    };
+    co_await store.runOnWorker(std::move(job));
+    co_return result;
 }
 
 QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name) {
-    try {
-        fs::path path = co_await store.pathOf(name);
-        std::optional<std::string> result;
-        std::function<std::string()> job = [path, &result] {
-            std::error_code ec;
-            auto size = fs::file_size(path, ec);
-            if (ec || size > maxDocumentSize) return std::string();
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return std::string();
-            std::string bytes(size, '\0');
-            in.read(bytes.data(), std::streamsize(size));
-            bytes.resize(std::size_t(in.gcount()));
-            if (in.bad() || !is_valid_utf8(bytes)) return std::string();
-            result = std::move(bytes);
-            return std::string();
-        };
-        co_await store.runOnWorker(std::move(job));
-        co_return result;
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    DocumentRead read = co_await read_json_document(store, std::move(name));
+    if (read.state == DocumentRead::State::empty) co_return std::string();
+    if (read.state != DocumentRead::State::text) co_return std::nullopt;
+    co_return std::move(read.text);
 }
 
 } // namespace tessaly

@@ -3,12 +3,16 @@
 #include "records/text_utils.h"
 
 #include <QCoroTask>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QThreadPool;
 
@@ -22,6 +26,19 @@ public:
     virtual void writeFile(const std::filesystem::path& path, std::string_view bytes);
     // Renames from over to, replacing it, then flushes the folder so that the rename survives a crash.
     virtual void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    // The whole file's bytes; throws when it can't be read (access refused, held by another program).
+    virtual std::string readFile(const std::filesystem::path& path);
+    // Makes `to` hold what the file at `from` holds, never replacing an existing `to` and never
+    // losing the content: a second name for the file, else a copy, else the file moved there.
+    virtual void keepAside(const std::filesystem::path& from, const std::filesystem::path& to);
+};
+
+// What reading a document found. A document that exists and holds bytes that could not be read
+// (access refused, over the limit, not UTF-8) is `unreadable`: its file still holds data.
+struct DocumentRead {
+    enum class State { missing, empty, unreadable, text };
+    State state = State::missing;
+    std::string text; // when state is text
 };
 
 // Limits of a document, in bytes when read and in characters (UTF-16 units) when written.
@@ -50,12 +67,32 @@ public:
     // Runs a job on the store's worker thread and gives its error text (empty on success).
     QCoro::Task<std::string> runOnWorker(std::function<std::string()> job);
 
+    // Marks a document that was there at start-up but could not be read: before a write first
+    // replaces its file, the old file is kept beside it under a name that says so and when
+    // ("bookings.json.json.unreadable-20261231-101500"), within the data folder.
+    void keepBeforeReplacing(const std::string& name);
+    bool keepsBeforeReplacing(const std::string& name) const;
+    // Told on the interface thread when such a document has been replaced: its name and the
+    // file that holds the old content.
+    std::function<void(const std::string& name, const std::filesystem::path& kept)> onReplacedUnreadable;
+
 private:
+    friend QCoro::Task<void> write_json_document_atomically(FileStore&, std::string, std::string);
     FileStore(std::string slug, std::filesystem::path base);
     std::string slug_;
     std::filesystem::path base_;
     std::optional<std::filesystem::path> folder_;
     std::unique_ptr<QThreadPool> worker_;
+    // An unreadable document not yet replaced. Shared with the writes in flight on the worker:
+    // the kept file once one was made (a write that failed after keeping it does not keep a
+    // second one), and whether the document has been replaced and the user told.
+    struct KeepState {
+        std::mutex mutex;
+        std::optional<std::filesystem::path> kept;
+        bool replaced = false;
+        bool told = false;
+    };
+    std::vector<std::pair<std::string, std::shared_ptr<KeepState>>> unreadable_;
 };
 
 // Runs CPU work (decoding a large document) on a background thread and gives its error text.
@@ -64,9 +101,18 @@ QCoro::Task<std::string> run_in_background(std::function<std::string()> job);
 // The name rule of data folders and documents: "^[a-z0-9][a-z0-9._-]{0,63}$" and no "..".
 std::string validate_store_name(const std::string& name);
 
-// Replaces the document through a temporary file beside it; the old file stays whole until the rename.
+// Replaces the document through a temporary file beside it; the old file stays whole until the
+// rename. A document marked with keepBeforeReplacing is kept aside first; when that fails, the
+// file is not replaced and the write fails.
 QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text);
+// What the document's file holds, or why it gives no text.
+QCoro::Task<DocumentRead> read_json_document(FileStore& store, std::string name);
 // The document's text, or nothing when it is missing, too large, unreadable or not UTF-8.
 QCoro::Task<std::optional<std::string>> read_json_document_or_null(FileStore& store, std::string name);
+
+// The name of the file that keeps an unreadable document's old content: the file's name,
+// ".unreadable-" and the local time as YYYYMMDD-HHMMSS.
+std::filesystem::path unreadable_copy_path(const std::filesystem::path& file,
+                                           std::chrono::system_clock::time_point when);
 
 } // namespace tessaly

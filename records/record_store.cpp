@@ -1,8 +1,12 @@
 #include "records/record_store.h"
 
+#include "records/errors.h"
+#include "records/translation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tessaly {
 
@@ -29,21 +33,86 @@ RecordTable& RecordTable::operator=(const RecordTable& other) {
     return *this;
 }
 
+namespace {
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of a run of digits with at most 18 significant ones; nothing for longer runs,
+// which no counter reaches.
+std::optional<long long> digits_value(std::string_view digits) {
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return 0;
+    if (digits.size() - first > 18) return std::nullopt;
+    long long v = 0;
+    for (char c : digits.substr(first))
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+std::string_view number_text(const Record& record) {
+    const json::value* v = record.value("number");
+    return v && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
+}
+} // namespace
+
+void RecordTable::note_number(NumberMap& numbers, const Record& record) {
+    std::string_view text = number_text(record);
+    std::size_t start = text.size();
+    while (start > 0 && is_digit(text[start - 1]))
+        --start;
+    if (start == text.size()) return;
+    std::optional<long long> n = digits_value(text.substr(start));
+    if (!n) return;
+    std::string_view prefix = text.substr(0, start);
+    auto it = numbers.find(prefix);
+    if (it == numbers.end())
+        numbers.emplace(std::string(prefix), *n);
+    else if (*n > it->second)
+        it->second = *n;
+}
+
+long long RecordTable::highestNumber(std::string_view prefix) const {
+    if (!prefix.empty() && is_digit(prefix.back())) {
+        // Such a prefix is not where a number's last run of digits begins: look at each record.
+        long long highest = 0;
+        for (const Record& r : records_) {
+            std::string_view text = number_text(r);
+            if (text.size() <= prefix.size() || text.substr(0, prefix.size()) != prefix) continue;
+            std::string_view digits = text.substr(prefix.size());
+            if (std::all_of(digits.begin(), digits.end(), is_digit))
+                highest = std::max(highest, digits_value(digits).value_or(0));
+        }
+        return highest;
+    }
+    if (!highestNumbers_) {
+        highestNumbers_.emplace();
+        for (const Record& r : records_)
+            note_number(*highestNumbers_, r);
+    }
+    auto it = highestNumbers_->find(prefix);
+    return it == highestNumbers_->end() ? 0 : it->second;
+}
+
 Record& RecordTable::put(Record record) {
     auto it = index_.find(std::string_view(record.id));
     if (it != index_.end()) {
+        if (highestNumbers_ && number_text(*it->second) != number_text(record)) highestNumbers_.reset();
         *it->second = std::move(record);
+        if (highestNumbers_) note_number(*highestNumbers_, *it->second);
         return *it->second;
     }
     records_.push_back(std::move(record));
     auto last = std::prev(records_.end());
     index_.emplace(last->id, last);
+    if (highestNumbers_) note_number(*highestNumbers_, *last);
     return *last;
 }
 
 bool RecordTable::remove(std::string_view id) {
     auto it = index_.find(id);
     if (it == index_.end()) return false;
+    if (!number_text(*it->second).empty()) highestNumbers_.reset();
     records_.erase(it->second);
     index_.erase(it);
     return true;
@@ -145,8 +214,33 @@ json::object RecordStore::countersJson() const {
     return out;
 }
 
+CounterReading read_counter(const json::value& v) {
+    using Fault = CounterReading::Fault;
+    if (v.is_int64()) {
+        std::int64_t n = v.get_int64();
+        if (n > maxRecordCounter || n < -maxRecordCounter) return {Fault::outOfRange};
+        return {Fault::none, n};
+    }
+    if (v.is_uint64()) {
+        if (v.get_uint64() > std::uint64_t(maxRecordCounter)) return {Fault::outOfRange};
+        return {Fault::none, static_cast<long long>(v.get_uint64())};
+    }
+    if (v.is_double()) {
+        double whole = std::trunc(v.get_double());
+        if (!(std::fabs(whole) <= double(maxRecordCounter))) return {Fault::outOfRange};
+        // 999,999,999,999,999,999 rounds up to 1e18 as a double: the one whole double just above.
+        if (std::fabs(whole) == 1e18) return {Fault::outOfRange};
+        return {Fault::none, static_cast<long long>(whole)};
+    }
+    return {Fault::notANumber};
+}
+
 std::string RecordStore::nextNumber(std::string_view tableKey, std::string_view prefix) {
-    long long n = counter(tableKey) + 1;
+    long long last = counter(tableKey);
+    if (const RecordTable* t = findTable(tableKey)) last = std::max(last, t->highestNumber(prefix));
+    if (last >= maxRecordCounter)
+        throw StateError(translate("No further record numbers can be drawn for this table."));
+    long long n = last + 1;
     setCounter(tableKey, n);
     dirtyTables.insert(countersName);
     std::string digits = std::to_string(n);
@@ -172,17 +266,9 @@ std::string RecordStore::newId() {
 }
 
 std::optional<long long> counter_whole_part(const json::value& v) {
-    if (v.is_int64()) return v.get_int64();
-    if (v.is_uint64()) {
-        if (v.get_uint64() > std::uint64_t(std::numeric_limits<long long>::max())) return std::nullopt;
-        return static_cast<long long>(v.get_uint64());
-    }
-    if (v.is_double()) {
-        double t = std::trunc(v.get_double());
-        if (!(t >= -9.2e18 && t <= 9.2e18)) return std::nullopt;
-        return static_cast<long long>(t);
-    }
-    return std::nullopt;
+    CounterReading n = read_counter(v);
+    if (n.fault != CounterReading::Fault::none) return std::nullopt;
+    return n.value;
 }
 
 void put_table_rows(RecordTable& records, const std::string& tableKey, json::array& rows) {

@@ -50,14 +50,36 @@ public:
     auto begin() const { return records_.begin(); }
     auto end() const { return records_.end(); }
 
+    // The highest record number of the form prefix + digits ("BK-0042", "BK-10000") among the
+    // table's records, or 0. Found in one pass when first asked, then kept up to date as records
+    // are added, so that drawing many numbers (an import) stays linear in the table's size.
+    long long highestNumber(std::string_view prefix) const;
+
 private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    using NumberMap = std::unordered_map<std::string, long long, Hash, std::equal_to<>>;
+    static void note_number(NumberMap& numbers, const Record& record);
     std::list<Record> records_;
     std::unordered_map<std::string, std::list<Record>::iterator, Hash, std::equal_to<>> index_;
+    // The text before a number's last run of digits → the highest value of that run; nothing
+    // until asked, and again after a record that carried a number was removed or renumbered.
+    mutable std::optional<NumberMap> highestNumbers_;
 };
+
+// The largest counter the store keeps: a number drawn after it still fits (18 digits).
+inline constexpr long long maxRecordCounter = 999'999'999'999'999'999;
+
+// A value of the counters file or of a backup's counters, read as a counter: its whole part
+// (a decimal truncated toward zero), or why it is none.
+struct CounterReading {
+    enum class Fault { none, notANumber, outOfRange };
+    Fault fault = Fault::none;
+    long long value = 0;
+};
+CounterReading read_counter(const json::value& value);
 
 // All data of the business in memory: records, settings and counters, and the names of
 // what changed since the last save ("_settings" and "_counters" for those two maps).
@@ -87,6 +109,8 @@ public:
                                             const json::value& value) const;
     void putRecord(Record record);
     void deleteRecord(const Record& record);
+    // Continues after the table's counter, or after the highest number its records carry when
+    // that is higher (a counters file lost or behind the tables): numbers never repeat.
     std::string nextNumber(std::string_view tableKey, std::string_view prefix);
     std::string newId();
 

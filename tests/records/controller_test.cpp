@@ -1,6 +1,7 @@
 #include "platform/secure_storage.h"
 #include "records/app_controller.h"
 #include "records/errors.h"
+#include "records/text_utils.h"
 #include "records/translation.h"
 #include "tests/records/fault_ops.h"
 #include "tests/records/test_definition.h"
@@ -8,6 +9,7 @@
 #include "tests/support/temp_data_home.h"
 
 #include <QTimer>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace tessaly {
@@ -127,17 +129,223 @@ TEST_F(ControllerTest, ATableSavedAfterLoadingIsWrittenAsItWasRead) {
                                                                                        // UTF-8
 }
 
-TEST_F(ControllerTest, ACounterThatIsNotANumberStopsStartUpWithASentence) {
+TEST_F(ControllerTest, ACounterThatIsNotAUsableNumberStopsStartUpWithASentence) {
     write_file(folder / "counters.json.json", R"({"orders":"twelve"})");
     write_file(folder / "orders.json.json", R"([{"id":"a"}])");
     run(controller.startUp());
     EXPECT_FALSE(controller.loaded());
     ASSERT_TRUE(controller.startUpError());
     EXPECT_NE(controller.startUpError()->find("counters.json.json"), std::string::npos);
-    EXPECT_NE(controller.startUpError()->find("\"orders\""), std::string::npos);
+    EXPECT_NE(controller.startUpError()->find("\"orders\" is not a number."), std::string::npos);
     EXPECT_EQ(notifications, 1); // the listeners hear of it, so nobody waits on a spinner
     EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":"twelve"})");
     EXPECT_TRUE(ops->writtenFiles().empty());
+
+    // Numbers that no counter can reach are numbers: the sentence says what is wrong with them.
+    for (const char* value :
+         {"1e300", "-1e300", "1e400", "18446744073709551615", "1e18", "1000000000000000000"}) {
+        SCOPED_TRACE(value);
+        test::TempDataHome other;
+        write_file(other.dataFolder() / "counters.json.json",
+                   std::string(R"({"lines":1,"orders":)") + value + "}");
+        AppController c(test::shop_definition(), other.root());
+        run(c.startUp());
+        EXPECT_FALSE(c.loaded());
+        ASSERT_TRUE(c.startUpError());
+        EXPECT_NE(c.startUpError()->find(
+                      "the value of \"orders\" is a number outside the range of record numbers."),
+                  std::string::npos)
+            << *c.startUpError();
+    }
+    test::TempDataHome largest;
+    write_file(largest.dataFolder() / "counters.json.json", R"({"orders":999999999999999999,"lines":1e17})");
+    AppController c(test::shop_definition(), largest.root());
+    run(c.loadAll());
+    EXPECT_EQ(c.store().counter("orders"), 999'999'999'999'999'999);
+    EXPECT_EQ(c.store().counter("lines"), 100'000'000'000'000'000);
+}
+
+TEST_F(ControllerTest, NumbersContinueAfterTheHighestOneInUse) {
+    const std::string orders =
+        R"([{"id":"a","number":"OR-0007"},{"id":"b","number":"OR-10000"},{"id":"c","number":"X-99999"},)"
+        R"({"id":"d","number":"OR-12a"},{"id":"e","number":"OR-"},{"id":"f","number":123456},)"
+        R"({"id":"g","number":"OR-99999999999999999999999"},{"id":"h"}])";
+    struct Case {
+        const char* name;
+        std::optional<std::string> counters; // nothing: no file
+        std::string lines;
+        const char* nextOrder;
+        const char* nextLine;
+        const char* countersAfter;
+    } cases[] = {
+        {"no counters file", std::nullopt, R"([{"id":"l","number":"LN-0002"}])", "OR-10001", "LN-0003",
+         R"({"orders":10001,"lines":3})"},
+        {"an empty counters file", "", "[]", "OR-10001", "LN-0001", R"({"orders":10001,"lines":1})"},
+        {"an unreadable counters file", "{\"orders\":", "[]", "OR-10001", "LN-0001",
+         R"({"orders":10001,"lines":1})"},
+        {"counters behind the tables", R"({"orders":41,"lines":1})", R"([{"id":"l","number":"LN-0002"}])",
+         "OR-10001", "LN-0003", R"({"orders":10001,"lines":3})"},
+        {"counters ahead of the tables", R"({"orders":20000,"lines":9})",
+         R"([{"id":"l","number":"LN-0002"}])", "OR-20001", "LN-0010", R"({"orders":20001,"lines":10})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDataHome other;
+        write_file(other.dataFolder() / "orders.json.json", orders);
+        write_file(other.dataFolder() / "lines.json.json", c.lines);
+        if (c.counters) write_file(other.dataFolder() / "counters.json.json", *c.counters);
+        AppController ctl(test::shop_definition(), other.root());
+        run(ctl.loadAll());
+        Record order = ctl.newRecord(*ctl.definition().table("orders"), {{"customer", "A"}, {"shop", "s"}});
+        EXPECT_EQ(run(ctl.saveRecord(order)).textValue("number"), c.nextOrder);
+        Record line = ctl.newRecord(*ctl.definition().table("lines"), {{"order", "a"}, {"amount", 1}});
+        EXPECT_EQ(run(ctl.saveRecord(line)).textValue("number"), c.nextLine);
+        EXPECT_EQ(read_file(other.dataFolder() / "counters.json.json"), c.countersAfter);
+    }
+}
+
+TEST_F(ControllerTest, ANumberOnceDrawnOrBroughtIsNotDrawnAgain) {
+    Record shop = saved("shops", {{"name", "Corner"}});
+    Record first = saved("orders", {{"customer", "A"}, {"shop", json::string(shop.id)}});
+    EXPECT_EQ(first.textValue("number"), "OR-0001");
+    // A record that brings a number keeps it, and the next one drawn comes after it.
+    saved("orders", {{"customer", "B"}, {"shop", json::string(shop.id)}, {"number", "OR-0500"}});
+    Record next = saved("orders", {{"customer", "C"}, {"shop", json::string(shop.id)}});
+    EXPECT_EQ(next.textValue("number"), "OR-0501");
+    // Deleting the highest one lowers nothing.
+    run(controller.deleteRecord(next));
+    EXPECT_EQ(saved("orders", {{"customer", "D"}, {"shop", json::string(shop.id)}}).textValue("number"),
+              "OR-0502");
+    // A table without a number prefix gets no numbers.
+    EXPECT_FALSE(shop.values.contains("number"));
+}
+
+std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return system_clock::from_time_t(std::mktime(&tm));
+}
+
+std::string kept_notice(const char* what, const fs::path& kept) {
+    return std::string("The ") + what +
+           " file could not be read when Shopkeeper started. It has been kept as " + path_to_utf8(kept) +
+           ", and a new file has been saved in its place.";
+}
+
+TEST_F(ControllerTest, AFileThatCouldNotBeReadIsKeptBeforeASaveReplacesIt) {
+    set_app_clock(std::make_shared<FixedClock>(Date{year{2026}, December, day{31}},
+                                               local_time(2026, 12, 31, 10, 15, 0)));
+    const std::string stamp = ".unreadable-20261231-101500";
+    const std::string bom = "\xEF\xBB\xBF[{\"id\":\"a\",\"customer\":\"A\"}]";
+    struct Case {
+        const char* file;
+        std::string content;
+    } cases[] = {
+        {"orders.json.json", bom},                                    // a mark written by an editor
+        {"shops.json.json", "[{\"id\":\"s\",\"name\":\"caf\xE9\"}]"}, // one byte that is not UTF-8
+        {"products.json.json", "[{\"id\":\"p\"}]" + std::string(maxDocumentSize, ' ')}, // over the limit
+        {"settings.json.json", "{\"currency\":"},                                       // cut short
+        {"counters.json.json", "[41]"}, // JSON, but no counters
+        {"lines.json.json", ""},        // empty: holds no data
+        {"notes.json.json", " \r\n\t"}, // only white space: no data either
+    };
+    for (const auto& c : cases)
+        write_file(folder / c.file, c.content);
+    // A copy kept by an earlier run in the same second is never overwritten.
+    write_file(folder / ("orders.json.json" + stamp), "earlier");
+    int told = 0;
+    controller.addNoticeListener([&] { ++told; });
+
+    run(controller.loadAll());
+    EXPECT_TRUE(ops->writtenFiles().empty());
+    for (const auto& c : cases)
+        EXPECT_EQ(read_file(folder / c.file), c.content) << c.file;
+
+    // A new order writes the counters, then the orders: each old file is kept first, and told once.
+    saved("orders", {{"customer", "Ann"}, {"shop", "s"}});
+    EXPECT_EQ(read_file(folder / ("counters.json.json" + stamp)), "[41]");
+    EXPECT_EQ(read_file(folder / ("orders.json.json" + stamp)), "earlier");
+    EXPECT_EQ(read_file(folder / ("orders.json.json" + stamp + "-2")), bom);
+    EXPECT_EQ(read_file(folder / "counters.json.json"), R"({"orders":1})");
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(
+        controller.takeNotices(),
+        (std::vector<std::string>{kept_notice("record numbers", folder / ("counters.json.json" + stamp)),
+                                  kept_notice("orders", folder / ("orders.json.json" + stamp + "-2"))}));
+    EXPECT_TRUE(controller.pendingNotices().empty());
+
+    saved("orders", {{"customer", "Bo"}, {"shop", "s"}});
+    EXPECT_EQ(told, 2);
+
+    // The sample data rewrites every table, the settings are saved: what was unreadable is kept.
+    run(controller.addSampleData());
+    run(controller.saveSettings({{"currency", "PKR"}}));
+    EXPECT_EQ(told, 5);
+    EXPECT_EQ(controller.pendingNotices(),
+              (std::vector<std::string>{kept_notice("shops", folder / ("shops.json.json" + stamp)),
+                                        kept_notice("products", folder / ("products.json.json" + stamp)),
+                                        kept_notice("settings", folder / ("settings.json.json" + stamp))}));
+    for (const auto& c : cases)
+        if (!c.content.empty() && c.content.find_first_not_of(" \r\n\t") != std::string::npos)
+            EXPECT_EQ(read_file(folder /
+                                (c.file + stamp + (c.file == std::string("orders.json.json") ? "-2" : ""))),
+                      c.content)
+                << c.file;
+    EXPECT_EQ(files_in(folder),
+              (std::vector<std::string>{
+                  "counters.json.json", "counters.json.json" + stamp, "lines.json.json", "notes.json.json",
+                  "orders.json.json", "orders.json.json" + stamp, "orders.json.json" + stamp + "-2",
+                  "products.json.json", "products.json.json" + stamp, "settings.json.json",
+                  "settings.json.json" + stamp, "shops.json.json", "shops.json.json" + stamp}));
+}
+
+TEST_F(ControllerTest, AFileHeldByAnotherProgramIsReplacedOnlyOnceACopyIsKept) {
+    set_app_clock(std::make_shared<FixedClock>(Date{year{2026}, December, day{31}},
+                                               local_time(2026, 12, 31, 23, 59, 59)));
+    const std::string old = R"([{"id":"a","customer":"A","shop":"s"}])";
+    write_file(folder / "orders.json.json", old);
+    ops->failReadOf = "orders.json.json";
+    run(controller.loadAll());
+    EXPECT_TRUE(controller.store().tableRecords("orders").empty());
+    ops->failReadOf.reset();
+
+    ops->failKeepOf = "orders.json.json";
+    Record order = controller.newRecord(table("orders"), {{"customer", "Ann"}, {"shop", "s"}});
+    std::string refusal = test::error_of<StorageError>(controller.saveRecord(order));
+    EXPECT_NE(refusal.find("could not keep a copy of it, so it has not been replaced"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find(path_to_utf8(folder / "orders.json.json")), std::string::npos) << refusal;
+    EXPECT_EQ(read_file(folder / "orders.json.json"), old);
+    EXPECT_TRUE(controller.store().dirtyTables.contains("orders"));
+    EXPECT_TRUE(controller.pendingNotices().empty());
+
+    ops->failKeepOf.reset();
+    run(controller.saveDirtyTables());
+    EXPECT_EQ(read_file(folder / "orders.json.json.unreadable-20261231-235959"), old);
+    EXPECT_EQ(controller.pendingNotices(),
+              std::vector<std::string>{
+                  kept_notice("orders", folder / "orders.json.json.unreadable-20261231-235959")});
+}
+
+TEST_F(ControllerTest, ATableWithAnEscapedLoneSurrogateLoadsAndSavesWhole) {
+    write_file(
+        folder / "orders.json.json",
+        R"([{"id":"a","customer":"Smiley \ud83d"},{"id":"b","customer":"B"},{"id":"c","customer":"\ud83d\ude00"}])");
+    run(controller.loadAll());
+    ASSERT_EQ(controller.store().tableRecords("orders").size(), 3u);
+    EXPECT_EQ(controller.store().recordById("orders", "a")->textValue("customer"), "Smiley \xEF\xBF\xBD");
+    controller.store().dirtyTables.insert("orders");
+    run(controller.saveDirtyTables());
+    EXPECT_EQ(read_file(folder / "orders.json.json"),
+              "[{\"id\":\"a\",\"customer\":\"Smiley \xEF\xBF\xBD\"},{\"id\":\"b\",\"customer\":\"B\"},"
+              "{\"id\":\"c\",\"customer\":\"\xF0\x9F\x98\x80\"}]");
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"orders.json.json"});
 }
 
 TEST_F(ControllerTest, NewRecordsTakeDefaultsAndInitialValues) {

@@ -10,7 +10,8 @@
 namespace tessaly::test {
 
 // File operations that record what they replace and can fail part-way, like a full disk
-// (after N bytes of the temporary file) or a rename that is refused.
+// (after N bytes of the temporary file), a rename that is refused, a file that another program
+// holds (its read fails) or one that can't be kept aside.
 class FaultOps : public FileSystemOps {
 public:
     void writeFile(const std::filesystem::path& path, std::string_view bytes) override {
@@ -27,6 +28,21 @@ public:
         FileSystemOps::replaceFile(from, to);
         written.push_back(to.filename().string());
     }
+    std::string readFile(const std::filesystem::path& path) override {
+        {
+            std::lock_guard lock(mutex);
+            if (failReadOf && path.filename() == *failReadOf)
+                throw std::runtime_error("The file is being used by another process.");
+        }
+        return FileSystemOps::readFile(path);
+    }
+    void keepAside(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        {
+            std::lock_guard lock(mutex);
+            if (failKeepOf && from.filename() == *failKeepOf) throw std::runtime_error("Access is denied.");
+        }
+        FileSystemOps::keepAside(from, to);
+    }
     std::vector<std::string> writtenFiles() {
         std::lock_guard lock(mutex);
         return written;
@@ -35,6 +51,8 @@ public:
     std::mutex mutex;
     std::optional<std::size_t> failAfterBytes;
     std::optional<std::string> failRenameOf;
+    std::optional<std::string> failReadOf;
+    std::optional<std::string> failKeepOf;
     std::vector<std::string> written;
 };
 
