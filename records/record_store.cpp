@@ -105,6 +105,7 @@ Record& RecordTable::put(Record record) {
     records_.push_back(std::move(record));
     auto last = std::prev(records_.end());
     index_.emplace(last->id, last);
+    if (orderValid_) order_.push_back(&*last);
     if (highestNumbers_) note_number(*highestNumbers_, *last);
     return *last;
 }
@@ -113,9 +114,21 @@ bool RecordTable::remove(std::string_view id) {
     auto it = index_.find(id);
     if (it == index_.end()) return false;
     if (!number_text(*it->second).empty()) highestNumbers_.reset();
+    orderValid_ = false;
+    order_.clear();
     records_.erase(it->second);
     index_.erase(it);
     return true;
+}
+
+const std::vector<const Record*>& RecordTable::inOrder() const {
+    if (!orderValid_) {
+        order_.reserve(records_.size());
+        for (const Record& r : records_)
+            order_.push_back(&r);
+        orderValid_ = true;
+    }
+    return order_;
 }
 
 Record* RecordTable::find(std::string_view id) {

@@ -50,6 +50,10 @@ public:
     auto begin() const { return records_.begin(); }
     auto end() const { return records_.end(); }
 
+    // The records in table order as one array, so that a pass over a large table can read ahead
+    // (walking the list waits on memory at every step). Rebuilt on first use after a removal.
+    const std::vector<const Record*>& inOrder() const;
+
     // The highest record number of the form prefix + digits ("BK-0042", "BK-10000") among the
     // table's records, or 0. Found in one pass when first asked, then kept up to date as records
     // are added, so that drawing many numbers (an import) stays linear in the table's size.
@@ -67,6 +71,8 @@ private:
     // The text before a number's last run of digits → the highest value of that run; nothing
     // until asked, and again after a record that carried a number was removed or renumbered.
     mutable std::optional<NumberMap> highestNumbers_;
+    mutable std::vector<const Record*> order_;
+    mutable bool orderValid_ = true;
 };
 
 // The largest counter the store keeps: a number drawn after it still fits (18 digits).

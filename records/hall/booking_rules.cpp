@@ -1,19 +1,32 @@
 #include "records/hall/booking_rules.h"
 
+#include "records/hall/record_scan.h"
 #include "records/record_store.h"
 #include "records/translation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace tessaly {
 
+double finite_money(double x) {
+    if (std::isnan(x)) return 0;
+    if (std::isinf(x)) return std::copysign(std::numeric_limits<double>::max(), x);
+    return x;
+}
+
 namespace {
+double number_of(const Record& r, std::string_view key) {
+    return finite_money(r.numberValue(key));
+}
+
 double sum_of_amounts(const RecordStore& store, std::string_view tableKey, const Record& booking) {
     double sum = 0;
     for (const Record* r : store.recordsWhere(tableKey, "booking", json::value(booking.id)))
-        sum += r->numberValue("amount");
+        sum = finite_money(sum + number_of(*r, "amount"));
     return sum;
 }
 
@@ -26,8 +39,108 @@ std::string whole_number_text(double value) {
 } // namespace
 
 double booking_total(const Record& b) {
-    return b.numberValue("guests") * b.numberValue("rate") + b.numberValue("hallcharge") +
-           b.numberValue("extras") - b.numberValue("discount");
+    double total = finite_money(number_of(b, "guests") * number_of(b, "rate"));
+    total = finite_money(total + number_of(b, "hallcharge"));
+    total = finite_money(total + number_of(b, "extras"));
+    return finite_money(total - number_of(b, "discount"));
+}
+
+namespace {
+std::size_t hash_of(std::string_view id) {
+    return std::hash<std::string_view>{}(id);
+}
+
+std::size_t capacity_for(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    return capacity;
+}
+} // namespace
+
+void AmountsByBooking::rehash(std::size_t capacity) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+    mask_ = capacity - 1;
+    for (Slot& slot : old)
+        if (slot.used) {
+            std::string_view id = slot.id;
+            Slot& to = slotFor(id, slot.hash);
+            to = std::move(slot);
+        }
+}
+
+AmountsByBooking::Slot& AmountsByBooking::slotFor(std::string_view id, std::size_t hash) {
+    std::size_t i = hash & mask_;
+    while (slots_[i].used && (slots_[i].hash != hash || !same_text(slots_[i].id, id)))
+        i = (i + 1) & mask_;
+    return slots_[i];
+}
+
+void AmountsByBooking::add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings) {
+    // First the references and amounts in the table's order, read ahead of need; then the sums,
+    // each slot asked for a few entries ahead: both steps wait on memory, not on work.
+    struct Entry {
+        std::string id; // a copy: the record's own memory has left the cache by the second step
+        std::size_t hash;
+        double amount;
+    };
+    std::vector<Entry> entries;
+    RecordScan scan;
+    const RecordTable* table = store.findTable(tableKey);
+    if (table) entries.reserve(table->size());
+    scan.each(table, {RecordScan::booking, RecordScan::amount}, [&](const Record& r) {
+        // Only a text equals a booking's id, as in RecordStore::recordsWhere.
+        const json::value* ref = scan.value(r, RecordScan::booking);
+        if (!ref || !ref->is_string()) return;
+        std::string_view id = ref->get_string();
+        entries.push_back({std::string(id), hash_of(id), scan.numberOf(r, RecordScan::amount)});
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 16 < entries.size()) prefetch_address(&slots_[entries[i + 16].hash & mask_]);
+        Entry& e = entries[i];
+        Slot* slot = &slotFor(e.id, e.hash);
+        if (!slot->used) {
+            if (onlyKnownBookings) continue;
+            if (2 * (used_ + 1) > slots_.size()) {
+                rehash(2 * slots_.size());
+                slot = &slotFor(e.id, e.hash);
+            }
+            *slot = {e.hash, 0.0, std::move(e.id), true};
+            ++used_;
+        }
+        slot->sum = finite_money(slot->sum + e.amount);
+    }
+}
+
+AmountsByBooking::AmountsByBooking(const RecordStore& store, std::string_view tableKey) {
+    const RecordTable* bookings = store.findTable("bookings");
+    rehash(capacity_for(bookings ? bookings->size() : 0));
+    add(store, tableKey, false);
+}
+
+AmountsByBooking::AmountsByBooking(const RecordStore& store, std::string_view tableKey,
+                                   const std::vector<const Record*>& bookings) {
+    rehash(capacity_for(bookings.size()));
+    for (const Record* b : bookings) {
+        std::size_t hash = hash_of(b->id);
+        Slot& slot = slotFor(b->id, hash);
+        if (!slot.used) {
+            slot = {hash, 0.0, b->id, true};
+            ++used_;
+        }
+    }
+    add(store, tableKey, true);
+}
+
+double AmountsByBooking::of(const Record& booking) const {
+    std::size_t hash = hash_of(booking.id);
+    for (std::size_t i = hash & mask_; slots_[i].used; i = (i + 1) & mask_)
+        if (slots_[i].hash == hash && same_text(slots_[i].id, booking.id)) return slots_[i].sum;
+    return 0.0;
+}
+
+void AmountsByBooking::prefetch(const Record& booking) const {
+    prefetch_address(&slots_[hash_of(booking.id) & mask_]);
 }
 
 double booking_paid_total(const Record& booking, const RecordStore& store) {
@@ -35,7 +148,7 @@ double booking_paid_total(const Record& booking, const RecordStore& store) {
 }
 
 double booking_balance(const Record& booking, const RecordStore& store) {
-    return booking_total(booking) - booking_paid_total(booking, store);
+    return finite_money(booking_total(booking) - booking_paid_total(booking, store));
 }
 
 double event_costs_of_booking(const Record& booking, const RecordStore& store) {
@@ -43,7 +156,7 @@ double event_costs_of_booking(const Record& booking, const RecordStore& store) {
 }
 
 double booking_profit(const Record& booking, const RecordStore& store) {
-    return booking_total(booking) - event_costs_of_booking(booking, store);
+    return finite_money(booking_total(booking) - event_costs_of_booking(booking, store));
 }
 
 // Counted in calendar days rather than in 24-hour spans, so that a daylight-saving change

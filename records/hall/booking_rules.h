@@ -23,7 +23,9 @@ inline constexpr Colour blue{0x2196F3};
 inline constexpr Colour teal{0x009688};
 } // namespace hall_colours
 
-// Money of a booking. Nothing here rounds: only display does.
+// Money of a booking. Nothing here rounds: only display does. Sums and products stay finite: a
+// result beyond the double range is the largest finite double of its sign (as such a number
+// reads from a file), so no total shows as infinity; finite results are the plain ones.
 // guests × rate + hall charges + extras − discount.
 double booking_total(const Record& booking);
 // The sum of the booking's payments.
@@ -33,6 +35,44 @@ double booking_balance(const Record& booking, const RecordStore& store);
 double event_costs_of_booking(const Record& booking, const RecordStore& store);
 // Total − event costs.
 double booking_profit(const Record& booking, const RecordStore& store);
+
+// x kept finite: beyond the range the largest finite double of its sign; NaN, which no stored
+// number gives, counts as 0 like any value that is not a number.
+double finite_money(double x);
+
+// The received amounts or the event costs of every booking, summed per booking id in one pass
+// over the payments or the event costs ("payments", "expenses"), each booking's in the store's
+// order as booking_paid_total and event_costs_of_booking sum them, so the sums are the same.
+// Made afresh for each draw of a tile, list or report; it refers into the store's records.
+class AmountsByBooking {
+public:
+    AmountsByBooking(const RecordStore& store, std::string_view tableKey);
+    // Only the sums of the bookings given: a report that needs a few of them adds up the amounts
+    // of no other booking.
+    AmountsByBooking(const RecordStore& store, std::string_view tableKey,
+                     const std::vector<const Record*>& bookings);
+    // 0 for a booking that has none (or that was not asked for).
+    double of(const Record& booking) const;
+    // Asks the memory for what of(booking) will read, a few bookings before it is asked.
+    void prefetch(const Record& booking) const;
+
+private:
+    // Open addressing in one array, each slot holding its own copy of the id (ids are short), so
+    // that finding a booking reads no other record's memory.
+    struct Slot {
+        std::size_t hash = 0;
+        double sum = 0;
+        std::string id;
+        bool used = false;
+    };
+    void rehash(std::size_t capacity);
+    // The slot that holds the id, or the free slot where it belongs.
+    Slot& slotFor(std::string_view id, std::size_t hash);
+    void add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings);
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
 
 // Calendar days from today to the record's "date" (0 today, -1 yesterday); nothing without a date.
 std::optional<long long> days_until_event(const Record& record);

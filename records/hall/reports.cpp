@@ -1,6 +1,7 @@
 #include "records/hall/reports.h"
 
 #include "records/hall/booking_rules.h"
+#include "records/hall/record_scan.h"
 #include "records/record_store.h"
 
 #include <algorithm>
@@ -8,105 +9,129 @@
 namespace tessaly {
 
 namespace {
-// What sets one report apart from the others; the building is shared.
-struct ReportShape {
-    std::vector<std::string> header;
-    std::function<bool(const Record&)> accept;
-    std::function<void(std::vector<const Record*>&)> order;
-    std::function<CellRow(const Record&)> cells;
-    // The total row sums every column from this one to the last.
-    std::optional<std::size_t> firstSummedColumn;
-    std::set<int> moneyColumns;
+// A booking that makes a row: its sort key and its cells, made while the bookings are read in
+// the store's order (reading them again in the sorted order would wait on memory at each one).
+struct Row {
+    const Record* booking;
+    std::string key;
+    CellRow cells;
 };
 
-ReportResult build_report(const RecordStore& store, const ReportShape& shape) {
-    std::vector<const Record*> bookings = records_matching(store, "bookings", shape.accept);
-    shape.order(bookings);
-    ReportResult result;
-    result.header = shape.header;
-    result.moneyColumns = shape.moneyColumns;
-    for (const Record* b : bookings)
-        result.rows.push_back(shape.cells(*b));
-    if (shape.firstSummedColumn) {
-        CellRow total(shape.header.size(), std::string());
-        total[0] = std::string("Total");
-        for (std::size_t col = *shape.firstSummedColumn; col < total.size(); ++col) {
-            double sum = 0;
-            for (const CellRow& row : result.rows)
-                sum += std::get<double>(row[col]);
-            total[col] = sum;
-        }
-        result.totalRow = std::move(total);
+// Rows with equal keys keep the store's order.
+void sort_rows(std::vector<Row>& rows, bool descending = false) {
+    std::stable_sort(rows.begin(), rows.end(), [descending](const Row& a, const Row& b) {
+        return descending ? b.key < a.key : a.key < b.key;
+    });
+}
+
+// "Total", empty texts up to the first summed column, then each column's sum over the rows in
+// their order.
+CellRow total_row(const std::vector<CellRow>& rows, std::size_t width, std::size_t firstSummed) {
+    CellRow total(width, std::string());
+    total[0] = std::string("Total");
+    for (std::size_t col = firstSummed; col < width; ++col) {
+        double sum = 0;
+        for (const CellRow& row : rows)
+            sum = finite_money(sum + std::get<double>(row[col]));
+        total[col] = sum;
     }
+    return total;
+}
+
+ReportResult result_of(std::vector<Row>& rows, std::vector<std::string> header, std::set<int> moneyColumns,
+                       std::optional<std::size_t> firstSummed) {
+    ReportResult result;
+    result.header = std::move(header);
+    result.moneyColumns = std::move(moneyColumns);
+    result.rows.reserve(rows.size());
+    for (Row& row : rows)
+        result.rows.push_back(std::move(row.cells));
+    if (firstSummed) result.totalRow = total_row(result.rows, result.header.size(), *firstSummed);
     return result;
 }
 
-Cell date_cell(const Record& b) {
-    if (std::optional<Date> d = b.dateValue("date")) return *d;
+Cell date_cell(RecordScan& scan, const Record& b) {
+    if (std::optional<Date> d = scan.dateOf(b)) return *d;
     return std::monostate{};
+}
+
+std::vector<const Record*> bookings_of(const std::vector<Row>& rows) {
+    std::vector<const Record*> out;
+    out.reserve(rows.size());
+    for (const Row& row : rows)
+        out.push_back(row.booking);
+    return out;
 }
 } // namespace
 
 ReportResult report_event_calendar(const RecordStore& store) {
-    return build_report(store, {
-                                   {"Date", "Slot", "Hall", "Customer", "Event", "Guests", "Balance"},
-                                   [](const Record& b) { return is_upcoming_within_days(b, 365); },
-                                   [](std::vector<const Record*>& rows) {
-                                       // On one date the slots sort as texts: "Dinner", "Full day", "Lunch".
-                                       std::stable_sort(
-                                           rows.begin(), rows.end(), [](const Record* a, const Record* b) {
-                                               return a->textValue("date") + a->textValue("slot") <
-                                                      b->textValue("date") + b->textValue("slot");
-                                           });
-                                   },
-                                   [&store](const Record& b) -> CellRow {
-                                       const Record* hall = store.recordById("halls", b.textValue("hall"));
-                                       return {date_cell(b),
-                                               b.textValue("slot"),
-                                               hall ? hall->textValue("name") : std::string(),
-                                               b.textValue("customer"),
-                                               b.textValue("event"),
-                                               b.numberValue("guests"),
-                                               booking_balance(b, store)};
-                                   },
-                                   std::nullopt,
-                                   {6},
-                               });
+    RecordScan scan;
+    std::vector<Row> rows;
+    scan.each(store.findTable("bookings"), {RecordScan::date}, [&](const Record& b) {
+        if (!scan.isUpcomingWithinDays(b, 365)) return;
+        std::string slot = scan.text(b, RecordScan::slot);
+        const Record* hall = store.recordById("halls", scan.text(b, RecordScan::hall));
+        // On one date the slots sort as texts: "Dinner", "Full day", "Lunch".
+        std::string key = std::string(scan.dateText(b)) + slot;
+        rows.push_back(
+            {&b, std::move(key),
+             CellRow{date_cell(scan, b), std::move(slot), hall ? hall->textValue("name") : std::string(),
+                     scan.text(b, RecordScan::customer), scan.text(b, RecordScan::event),
+                     scan.numberOf(b, RecordScan::guests), scan.bookingTotal(b)}});
+    });
+    // The balance: the total in the last cell less what was received.
+    const AmountsByBooking paid(store, "payments", bookings_of(rows));
+    for (Row& row : rows) {
+        double& balance = std::get<double>(row.cells[6]);
+        balance = finite_money(balance - paid.of(*row.booking));
+    }
+    sort_rows(rows);
+    return result_of(rows, {"Date", "Slot", "Hall", "Customer", "Event", "Guests", "Balance"}, {6},
+                     std::nullopt);
 }
 
 ReportResult report_balances_to_collect(const RecordStore& store) {
-    return build_report(
-        store, {
-                   {"Date", "Booking", "Customer", "Phone", "Total", "Received", "Balance"},
-                   [&store](const Record& b) { return is_not_cancelled(b) && booking_balance(b, store) > 0; },
-                   [](std::vector<const Record*>& rows) { sort_by_date(rows); },
-                   [&store](const Record& b) -> CellRow {
-                       return {date_cell(b),
-                               b.textValue("number"),
-                               b.textValue("customer"),
-                               b.textValue("phone"),
-                               booking_total(b),
-                               booking_paid_total(b, store),
-                               booking_balance(b, store)};
-                   },
-                   4,
-                   {4, 5, 6},
-               });
+    const AmountsByBooking paid(store, "payments");
+    RecordScan scan;
+    std::vector<Row> rows;
+    scan.each(
+        store.findTable("bookings"),
+        {RecordScan::status, RecordScan::guests, RecordScan::rate, RecordScan::hallcharge, RecordScan::extras,
+         RecordScan::discount},
+        [&](const Record& b) {
+            if (!scan.isNotCancelled(b)) return;
+            double total = scan.bookingTotal(b), received = paid.of(b),
+                   balance = finite_money(total - received);
+            if (!(balance > 0)) return;
+            rows.push_back({&b, scan.text(b, RecordScan::date),
+                            CellRow{date_cell(scan, b), scan.text(b, RecordScan::number),
+                                    scan.text(b, RecordScan::customer), scan.text(b, RecordScan::phone),
+                                    total, received, balance}});
+        },
+        [&](const Record& b) { paid.prefetch(b); });
+    sort_rows(rows);
+    return result_of(rows, {"Date", "Booking", "Customer", "Phone", "Total", "Received", "Balance"},
+                     {4, 5, 6}, 4);
 }
 
 ReportResult report_profit_per_event(const RecordStore& store) {
-    return build_report(
-        store, {
-                   {"Date", "Customer", "Guests", "Revenue", "Costs", "Profit"},
-                   [](const Record& b) { return is_not_cancelled(b) && is_today_or_past(b); },
-                   [](std::vector<const Record*>& rows) { sort_by_date(rows, true); },
-                   [&store](const Record& b) -> CellRow {
-                       return {date_cell(b),     b.textValue("customer"),          b.numberValue("guests"),
-                               booking_total(b), event_costs_of_booking(b, store), booking_profit(b, store)};
-                   },
-                   3,
-                   {3, 4, 5},
-               });
+    RecordScan scan;
+    std::vector<Row> rows;
+    scan.each(store.findTable("bookings"), {RecordScan::date}, [&](const Record& b) {
+        if (!scan.isTodayOrPast(b) || !scan.isNotCancelled(b)) return;
+        double total = scan.bookingTotal(b);
+        rows.push_back({&b, std::string(scan.dateText(b)),
+                        CellRow{date_cell(scan, b), scan.text(b, RecordScan::customer),
+                                scan.numberOf(b, RecordScan::guests), total, 0.0, total}});
+    });
+    const AmountsByBooking costs(store, "expenses", bookings_of(rows));
+    for (Row& row : rows) {
+        double spent = costs.of(*row.booking);
+        row.cells[4] = spent;
+        row.cells[5] = finite_money(std::get<double>(row.cells[3]) - spent);
+    }
+    sort_rows(rows, true);
+    return result_of(rows, {"Date", "Customer", "Guests", "Revenue", "Costs", "Profit"}, {3, 4, 5}, 3);
 }
 
 std::vector<ReportDefinition> hall_reports() {

@@ -1,7 +1,10 @@
 #include "records/app_controller.h"
 #include "records/errors.h"
 #include "records/hall/booking_rules.h"
+#include "records/hall/dashboard.h"
 #include "records/hall/hall_definition.h"
+#include "records/hall/reports.h"
+#include "records/money_formatter.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
@@ -27,6 +30,7 @@ protected:
                                     std::vector<FieldDefinition> fields, json::object initial,
                                     std::string saveLabel) -> QCoro::Task<std::optional<json::object>> {
             calls.push_back({title, fields, initial, saveLabel});
+            if (acceptSuggested) co_return initial;
             co_return answer;
         };
         hall = seed_insert_record(store(), "halls", {{"name", "Crystal Hall"}}, std::nullopt).id;
@@ -70,6 +74,7 @@ protected:
     std::string hall;
     std::vector<FormCall> calls;
     std::optional<json::object> answer;
+    bool acceptSuggested = false; // the form is saved with the values it suggests
 };
 
 TEST_F(BookingActions, OfferedByStatusBalanceAndDate) {
@@ -242,6 +247,30 @@ TEST_F(BookingActions, MarkCompletedSavesTheBooking) {
     run(runAction("Mark completed", id));
     EXPECT_EQ(stored(id).textValue("status"), "Completed");
     EXPECT_EQ(file("bookings").at(0).at("status"), "Completed");
+}
+
+TEST_F(BookingActions, ABookingPaidInFullIsStillPaidInFullAfterARestart) {
+    // 52 guests at 1,000.10: the amounts suggested have long fractions that must read back exactly.
+    std::string id = booking(-1, {{"guests", 52}, {"rate", 1000.10}, {"status", "Tentative"}});
+    acceptSuggested = true;
+    run(runAction("Receive payment", id));
+    run(runAction("Receive payment", id));
+    run(runAction("Mark completed", id));
+    ASSERT_EQ(booking_balance(stored(id), store()), 0.0);
+
+    AppController restarted(hall_definition(), home.root());
+    run(restarted.loadAll());
+    const RecordStore& s = restarted.store();
+    const Record& b = *s.recordById("bookings", id);
+    EXPECT_EQ(booking_paid_total(b, s), booking_total(b));
+    EXPECT_EQ(booking_balance(b, s), 0.0);
+    EXPECT_EQ(booking_status_badge(b, s)->label, "Completed");
+    std::vector<std::string> offered;
+    for (const RecordAction& a : restarted.definition().table("bookings")->actions)
+        if (a.isApplicable(b, s)) offered.push_back(a.label);
+    EXPECT_EQ(offered, std::vector<std::string>{"Add event cost"});
+    EXPECT_EQ(tile_balances_to_collect(s, MoneyFormatter{}), "Rs 0");
+    EXPECT_TRUE(report_balances_to_collect(s).rows.empty());
 }
 
 } // namespace

@@ -1,8 +1,14 @@
+#include "records/hall/booking_rules.h"
 #include "records/hall/dashboard.h"
 #include "records/hall/hall_definition.h"
 #include "records/hall/reports.h"
 #include "records/money_formatter.h"
 #include "tests/hall/hall_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
 
 namespace tessaly {
 namespace {
@@ -174,6 +180,118 @@ TEST_F(Windows, EqualDatesKeepTheStoresOrder) {
     s.booking("x", -3, {{"customer", "S"}, {"slot", "Dinner"}});
     EXPECT_EQ(column(report_profit_per_event(s.store), 1), (std::vector<std::string>{"Q", "P", "R", "S"}));
     EXPECT_EQ(column(report_balances_to_collect(s.store), 2), (std::vector<std::string>{"P", "R", "S", "Q"}));
+}
+
+// Sums grouped by booking once per draw give what each booking's own sums give, bit for bit:
+// amounts with long fractions, in an order that mixes bookings, some of which are cancelled,
+// payments of bookings that are gone, and references that are not texts.
+TEST_F(Dashboard, GroupedSumsAreThoseOfEachBooking) {
+    HallStore s;
+    std::string hall = s.hall("Royal Marquee");
+    std::vector<std::string> ids;
+    std::mt19937 random(7);
+    for (int i = 0; i < 60; ++i) {
+        json::object values{
+            {"rate", 1000.10 + i * 0.7}, {"guests", 40 + i}, {"date", day(int(random() % 80) - 40)}};
+        if (i % 7 == 0) values["status"] = "Cancelled";
+        if (i % 5 == 0) values["status"] = "Completed";
+        if (i % 11 == 0) values["date"] = "";
+        ids.push_back(s.booking(hall, 0, values));
+    }
+    for (int i = 0; i < 400; ++i) {
+        const std::string& b = ids[random() % ids.size()];
+        double amount = double(random() % 1000000) / 100.0 * 1.1;
+        s.payment(b, amount, int(random() % 60) - 45);
+        if (i % 3 == 0) s.cost(b, amount * 0.55);
+    }
+    s.payment("gone", 5000.5);
+    s.payment(ids[0], 7000.25, 0, {{"booking", 12}});
+    s.cost(ids[1], "1e-400"); // a text too small for a double counts as 0
+    MoneyFormatter f;
+    f.decimals = 2;
+
+    double balances = 0, profit = 0;
+    std::size_t withBalance = 0;
+    for (const Record& b : s.store.tableRecords("bookings")) {
+        if (!is_not_cancelled(b)) continue;
+        if (booking_balance(b, s.store) > 0) {
+            balances += booking_balance(b, s.store);
+            ++withBalance;
+        }
+        if (is_date_in_last_30_days(b)) profit += booking_profit(b, s.store);
+    }
+    EXPECT_EQ(tile_balances_to_collect(s.store, f), f.formatMoney(balances));
+    EXPECT_EQ(tile_profit_last_30_days(s.store, f), f.formatMoney(profit));
+
+    ReportResult owing = report_balances_to_collect(s.store);
+    ASSERT_EQ(owing.rows.size(), withBalance);
+    for (const CellRow& row : owing.rows) {
+        const Record& b =
+            *s.store.recordsWhere("bookings", "number", json::value(std::get<std::string>(row[1])))[0];
+        EXPECT_EQ(row[4], Cell(booking_total(b)));
+        EXPECT_EQ(row[5], Cell(booking_paid_total(b, s.store)));
+        EXPECT_EQ(row[6], Cell(booking_balance(b, s.store)));
+    }
+    EXPECT_EQ(owing.totalRow->at(6), Cell(std::accumulate(owing.rows.begin(), owing.rows.end(), 0.0,
+                                                          [](double sum, const CellRow& r) {
+                                                              return sum + std::get<double>(r[6]);
+                                                          })));
+    std::size_t row = 0;
+    for (const Record& b : s.store.tableRecords("bookings"))
+        if (is_upcoming_within_days(b, 365)) ++row;
+    ReportResult calendar = report_event_calendar(s.store);
+    ASSERT_EQ(calendar.rows.size(), row);
+    ReportResult profits = report_profit_per_event(s.store);
+    std::vector<const Record*> past;
+    for (const Record& b : s.store.tableRecords("bookings"))
+        if (is_not_cancelled(b) && is_today_or_past(b)) past.push_back(&b);
+    sort_by_date(past, true);
+    ASSERT_EQ(profits.rows.size(), past.size());
+    for (std::size_t i = 0; i < past.size(); ++i) {
+        EXPECT_EQ(profits.rows[i][4], Cell(event_costs_of_booking(*past[i], s.store)));
+        EXPECT_EQ(profits.rows[i][5], Cell(booking_profit(*past[i], s.store)));
+    }
+}
+
+// A number beyond the double range in a file reads as the largest finite double, and totals
+// built on it stay finite, however many of them are added.
+TEST_F(Dashboard, NoTotalShowsInfinity) {
+    auto file = parse_json_text(
+        R"([{"guests":100,"rate":1e400,"status":"Confirmed"},{"guests":1,"hallcharge":1e400},)"
+        R"({"guests":2,"rate":-1e400,"discount":1e400}])");
+    ASSERT_TRUE(file);
+    HallStore s;
+    std::vector<std::string> ids;
+    for (const json::value& v : file->as_array()) {
+        json::object values = v.as_object();
+        values["date"] = day(-1);
+        ids.push_back(s.booking("h", 0, values));
+    }
+    s.payment(ids[1], 1e308);
+    s.payment(ids[1], 1e308);
+    s.cost(ids[0], -1e308);
+    s.cost(ids[0], -1e308);
+    MoneyFormatter f;
+    for (const std::string& text :
+         {tile_balances_to_collect(s.store, f), tile_profit_last_30_days(s.store, f),
+          tile_received_last_30_days(s.store, f)})
+        EXPECT_EQ(text.find("Infinity"), std::string::npos) << text;
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(booking_total(s.get("bookings", ids[0])), largest);
+    EXPECT_EQ(booking_total(s.get("bookings", ids[2])), -largest);
+    EXPECT_EQ(booking_paid_total(s.get("bookings", ids[1]), s.store), largest);
+    EXPECT_EQ(booking_profit(s.get("bookings", ids[0]), s.store), largest);
+    for (const ReportResult& r : {report_balances_to_collect(s.store), report_profit_per_event(s.store),
+                                  report_event_calendar(s.store)}) {
+        std::vector<CellRow> all = r.rows;
+        if (r.totalRow) all.push_back(*r.totalRow);
+        for (const CellRow& row : all)
+            for (const Cell& c : row) {
+                if (auto d = std::get_if<double>(&c)) {
+                    EXPECT_TRUE(std::isfinite(*d));
+                }
+            }
+    }
 }
 
 } // namespace

@@ -1,14 +1,18 @@
+#include "records/app_controller.h"
 #include "records/hall/booking_rules.h"
 #include "records/hall/dashboard.h"
 #include "records/hall/hall_definition.h"
 #include "records/hall/sample_data.h"
 #include "records/money_formatter.h"
 #include "tests/hall/hall_fixture.h"
+#include "tests/support/async.h"
+#include "tests/support/temp_data_home.h"
 
 namespace tessaly {
 namespace {
 
 using test::day;
+using test::run;
 
 class SampleData : public test::HallTest {
 protected:
@@ -165,6 +169,27 @@ TEST_F(SampleData, ASecondRunAddsWithTheNextNumbers) {
     EXPECT_EQ(all[6].textValue("number"), "BK-0007");
     EXPECT_EQ(store.recordsOf("payments").back().textValue("number"), "PR-0010");
     EXPECT_EQ(store.recordsOf("halls").size(), 4u);
+}
+
+TEST_F(SampleData, ReadsBackAsItWasSaved) {
+    test::TempDataHome home;
+    AppController controller(hall_definition(), home.root());
+    run(controller.addSampleData());
+    AppController restarted(hall_definition(), home.root());
+    run(restarted.loadAll());
+    for (const TableDefinition& t : hall_definition().tables) {
+        SCOPED_TRACE(t.key);
+        std::vector<Record> saved = controller.store().recordsOf(t.key),
+                            read = restarted.store().recordsOf(t.key);
+        ASSERT_EQ(read.size(), saved.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].values, saved[i].values) << read[i].textValue("number");
+    }
+    // The food of entry 2 is 120 × 1,800 × 0.55, which is not 118,800 exactly.
+    auto food = restarted.store().recordsWhere("expenses", "amount", json::value(120 * 1800 * 0.55));
+    ASSERT_EQ(food.size(), 1u);
+    EXPECT_EQ(food[0]->textValue("category"), "Food and ingredients");
+    EXPECT_NE(food[0]->numberValue("amount"), 118800.0);
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#include "records/hall/record_scan.h"
+
+#include "records/hall/booking_rules.h"
+
+namespace tessaly {
+
+namespace {
+constexpr std::string_view fieldKeys[RecordScan::fieldCount] = {
+    "status",  "date", "guests", "rate",     "hallcharge", "extras", "discount", "amount",
+    "booking", "slot", "hall",   "customer", "event",      "number", "phone"};
+} // namespace
+
+RecordScan::RecordScan()
+    : today_(today_date()) {}
+
+const json::value* RecordScan::value(const Record& record, Field field) {
+    const json::object& values = record.values;
+    const std::string_view key = fieldKeys[field];
+    std::size_t& hint = hints_[field];
+    if (hint < values.size()) {
+        const json::key_value_pair& kv = values.begin()[hint];
+        if (same_text(kv.key(), key)) return &kv.value();
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const json::key_value_pair& kv = values.begin()[i];
+        if (same_text(kv.key(), key)) {
+            hint = i;
+            return &kv.value();
+        }
+    }
+    return nullptr;
+}
+
+std::string RecordScan::text(const Record& record, Field field) {
+    return text_of(value(record, field));
+}
+
+double RecordScan::numberOf(const Record& record, Field field) {
+    const json::value* v = value(record, field);
+    if (!v) return 0;
+    if (v->is_double()) return finite_money(v->get_double());
+    if (v->is_int64()) return double(v->get_int64());
+    if (v->is_uint64()) return double(v->get_uint64());
+    // Only a text can read as a number; the text form of anything else never does.
+    if (!v->is_string()) return 0;
+    return finite_money(parse_decimal(v->get_string()).value_or(0.0));
+}
+
+std::string_view RecordScan::dateText(const Record& record) {
+    const json::value* v = value(record, date);
+    return v && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
+}
+
+std::optional<Date> RecordScan::dateOf(const Record& record) {
+    // The first ten characters of a text of at least ten; a date key is ASCII, so counting bytes
+    // instead of UTF-16 units changes nothing that reads as a date.
+    std::string_view text = dateText(record);
+    if (text.size() < 10) return std::nullopt;
+    return parse_date_key(text.substr(0, 10));
+}
+
+bool RecordScan::hasStatus(const Record& record, std::string_view wanted) {
+    const json::value* v = value(record, status);
+    return v && v->is_string() && v->get_string() == wanted;
+}
+
+double RecordScan::bookingTotal(const Record& b) {
+    double total = finite_money(numberOf(b, guests) * numberOf(b, rate));
+    total = finite_money(total + numberOf(b, hallcharge));
+    total = finite_money(total + numberOf(b, extras));
+    return finite_money(total - numberOf(b, discount));
+}
+
+std::optional<long long> RecordScan::daysUntilEvent(const Record& record) {
+    std::optional<Date> d = dateOf(record);
+    if (!d) return std::nullopt;
+    return days_between(today_, *d);
+}
+
+bool RecordScan::isNotCancelled(const Record& booking) {
+    return !hasStatus(booking, "Cancelled");
+}
+
+bool RecordScan::isUpcomingWithinDays(const Record& booking, int days) {
+    // The date first: most bookings fall outside the window, and their status is not read.
+    std::optional<long long> until = daysUntilEvent(booking);
+    if (!until || *until < 0 || *until > days) return false;
+    return !hasStatus(booking, "Cancelled") && !hasStatus(booking, "Completed");
+}
+
+bool RecordScan::isTodayOrPast(const Record& record) {
+    std::optional<long long> until = daysUntilEvent(record);
+    return until && *until <= 0;
+}
+
+bool RecordScan::isDateInLast30Days(const Record& record) {
+    std::optional<long long> until = daysUntilEvent(record);
+    return until && *until <= 0 && -*until < 30;
+}
+
+void RecordScan::prefetchRecord(const Record* record) const {
+    prefetch_address(&record->values);
+}
+
+void RecordScan::prefetchEntries(const Record& record, std::initializer_list<Field> fields) const {
+    // Only addresses are computed here: the size lies in the memory being asked for, and asking
+    // for an address past the end does no harm.
+    const json::key_value_pair* entries = record.values.begin();
+    prefetch_address(entries);
+    for (Field f : fields)
+        prefetch_address(entries + hints_[f]);
+}
+
+void RecordScan::prefetchKeys(const Record& record, std::initializer_list<Field> fields) const {
+    const json::object& values = record.values;
+    for (Field f : fields)
+        if (hints_[f] < values.size()) prefetch_address(values.begin()[hints_[f]].key().data());
+}
+
+} // namespace tessaly
