@@ -180,6 +180,7 @@ QCoro::Task<void> AppController::loadAll() {
             continue;
         }
         RecordTable& records = loadedStore.tableRecords(table.key);
+        records.reserve(document.value->get_array().size());
         for (json::value& element : document.value->get_array()) {
             if (!element.is_object()) continue;
             json::object& object = element.get_object();

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #ifdef _WIN32
@@ -78,10 +77,15 @@ void FileSystemOps::replaceFile(const fs::path& from, const fs::path& to) {
 }
 
 std::string FileSystemOps::readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) fail_io("Cannot read", path, errno);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || !in) fail_io("Cannot read", path, errno);
+    std::string bytes(std::size_t(size), '\0');
+    in.read(bytes.data(), size);
     if (in.bad()) fail_io("Cannot read", path, errno);
+    bytes.resize(std::size_t(in.gcount()));
     return bytes;
 }
 
@@ -251,7 +255,11 @@ namespace {
 fs::path keep_under_free_name(FileSystemOps& ops, const fs::path& file, const fs::path& name) {
     for (int n = 1; n <= 1000; ++n) {
         fs::path candidate = name;
-        if (n > 1) candidate += path_from_utf8("-" + std::to_string(n));
+        if (n > 1) {
+            std::string suffix = std::to_string(n);
+            suffix.insert(suffix.begin(), '-');
+            candidate += path_from_utf8(suffix);
+        }
         std::error_code ec;
         if (fs::exists(candidate, ec) || ec) continue;
         ops.keepAside(file, candidate);

@@ -121,6 +121,11 @@ bool RecordTable::remove(std::string_view id) {
     return true;
 }
 
+void RecordTable::reserve(std::size_t count) {
+    index_.reserve(count);
+    if (orderValid_) order_.reserve(count);
+}
+
 const std::vector<const Record*>& RecordTable::inOrder() const {
     if (!orderValid_) {
         order_.reserve(records_.size());

@@ -39,6 +39,8 @@ public:
 
     Record& put(Record record);
     bool remove(std::string_view id);
+    // Room for this many records, so that filling a table from a file does not rehash its index.
+    void reserve(std::size_t count);
     Record* find(std::string_view id);
     const Record* find(std::string_view id) const;
     bool contains(std::string_view id) const { return find(id) != nullptr; }
