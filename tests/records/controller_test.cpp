@@ -291,12 +291,11 @@ TEST_F(ControllerTest, AFileThatCouldNotBeReadIsKeptBeforeASaveReplacesIt) {
               (std::vector<std::string>{kept_notice("shops", folder / ("shops.json.json" + stamp)),
                                         kept_notice("products", folder / ("products.json.json" + stamp)),
                                         kept_notice("settings", folder / ("settings.json.json" + stamp))}));
-    for (const auto& c : cases)
-        if (!c.content.empty() && c.content.find_first_not_of(" \r\n\t") != std::string::npos)
-            EXPECT_EQ(read_file(folder /
-                                (c.file + stamp + (c.file == std::string("orders.json.json") ? "-2" : ""))),
-                      c.content)
-                << c.file;
+    for (const auto& c : cases) {
+        if (c.content.find_first_not_of(" \r\n\t") == std::string::npos) continue; // nothing was kept
+        std::string kept = c.file + stamp + (c.file == std::string("orders.json.json") ? "-2" : "");
+        EXPECT_EQ(read_file(folder / kept), c.content) << c.file;
+    }
     EXPECT_EQ(files_in(folder),
               (std::vector<std::string>{
                   "counters.json.json", "counters.json.json" + stamp, "lines.json.json", "notes.json.json",
