@@ -150,14 +150,12 @@ QCoro::Task<void> AppController::loadAll() {
                 }
                 const char* sentence =
                     n.fault == CounterReading::Fault::notANumber
-                        ? "The record numbers in {file} can't be read: the value of \"{key}\" is not a "
-                          "number. "
-                          "Nothing has been changed. Correct or remove that file, then start {name} again."
-                        : "The record numbers in {file} can't be read: the value of \"{key}\" is a number "
-                          "outside "
-                          "the range of record numbers. Nothing has been changed. Correct or remove that "
-                          "file, "
-                          "then start {name} again.";
+                        ? "The record numbers in {file} can't be read: "
+                          "the value of \"{key}\" is not a number. Nothing has been changed. "
+                          "Correct or remove that file, then start {name} again."
+                        : "The record numbers in {file} can't be read: "
+                          "the value of \"{key}\" is a number outside the range of record numbers. "
+                          "Nothing has been changed. Correct or remove that file, then start {name} again.";
                 throw LoadError(translate(sentence, {{"file", json::string(file)},
                                                      {"key", json::string(kv.key())},
                                                      {"name", json::string(definition_.title)}}));
