@@ -177,16 +177,7 @@ QCoro::Task<void> AppController::loadAll() {
             if (document.unreadable || document.value) unreadable.push_back(table.key + ".json");
             continue;
         }
-        RecordTable& records = loadedStore.tableRecords(table.key);
-        records.reserve(document.value->get_array().size());
-        for (json::value& element : document.value->get_array()) {
-            if (!element.is_object()) continue;
-            json::object& object = element.get_object();
-            auto idIt = object.find("id");
-            std::string id = idIt == object.end() ? "null" : value_text_form(idIt->value());
-            if (idIt != object.end()) object.stable_erase(idIt); // erase() would reorder the values
-            records.put(Record{table.key, std::move(id), std::move(object)});
-        }
+        put_table_rows(loadedStore.tableRecords(table.key), table.key, document.value->get_array());
     }
     loadedStore.dirtyTables.clear();
     store_ = std::move(loadedStore);

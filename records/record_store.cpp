@@ -290,6 +290,7 @@ std::optional<long long> counter_whole_part(const json::value& v) {
 }
 
 void put_table_rows(RecordTable& records, const std::string& tableKey, json::array& rows) {
+    records.reserve(records.size() + rows.size());
     for (json::value& element : rows) {
         if (!element.is_object()) continue;
         json::object& object = element.get_object();
