@@ -1,80 +1,100 @@
 // The dashboard (four tiles and two lists) and each report drawn from a large store: 20,000
-// bookings, 40,000 payments and 20,000 event costs, dated around today.
+// bookings, 40,000 payments and 20,000 event costs, dated around today, loaded from data files
+// as the program loads them at start-up.
+#include "platform/secure_storage.h"
 #include "records/app_controller.h"
-#include "records/hall/booking_rules.h"
 #include "records/hall/hall_definition.h"
 #include "records/money_formatter.h"
-#include "records/record_store.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 using namespace tessaly;
+namespace fs = std::filesystem;
 
 namespace {
 
+// Other work on the machine only ever slows a run down: the fastest of several repetitions is
+// the figure to compare (--benchmark_repetitions=10).
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 constexpr Date benchToday{std::chrono::year{2026}, std::chrono::March, std::chrono::day{5}};
 
+// The text of a data file: one JSON object per record, "id" first.
+class TableText {
+public:
+    void add(const std::string& id, json::object values) {
+        text_ += text_.empty() ? "[" : ",";
+        json::object record{{"id", id}};
+        for (const auto& kv : values)
+            record.emplace(kv.key(), kv.value());
+        append_json_text(text_, record);
+    }
+    std::string finish() const { return text_.empty() ? "[]" : text_ + "]"; }
+
+private:
+    std::string text_;
+};
+
+void write_data_files(const fs::path& folder) {
+    std::mt19937 random(20260305);
+    auto id = [](const char* table, int i) { return std::string(table) + std::to_string(100000 + i); };
+    TableText halls, bookings, payments, expenses;
+    const char* hallNames[] = {"Royal Marquee", "Crystal Hall", "Garden Lawn"};
+    for (int i = 0; i < 3; ++i)
+        halls.add(id("h", i), {{"name", hallNames[i]}, {"capacity", 800}, {"charge", 60000}});
+    const char* statuses[] = {"Confirmed", "Confirmed", "Tentative", "Completed", "Cancelled"};
+    const char* slotNames[] = {"Lunch", "Dinner", "Full day"};
+    for (int i = 0; i < 20000; ++i) {
+        int offset = int(random() % 730) - 365;
+        bookings.add(id("b", i), {{"customer", "Customer " + std::to_string(i)},
+                                  {"phone", "+92 300 " + std::to_string(1000000 + i)},
+                                  {"hall", id("h", int(random() % 3))},
+                                  {"date", date_key(add_days(benchToday, offset))},
+                                  {"slot", slotNames[random() % 3]},
+                                  {"event", "Wedding"},
+                                  {"guests", 100 + int(random() % 700)},
+                                  {"menu", "m100001"},
+                                  {"rate", 1800.0 + double(random() % 900)},
+                                  {"hallcharge", 60000.0},
+                                  {"extras", 40000},
+                                  {"discount", 0},
+                                  {"status", statuses[random() % 5]},
+                                  {"number", "BK-" + std::to_string(10001 + i)}});
+    }
+    for (int i = 0; i < 40000; ++i)
+        payments.add(id("p", i), {{"booking", id("b", int(random() % 20000))},
+                                  {"date", date_key(add_days(benchToday, -int(random() % 400)))},
+                                  {"kind", "Advance"},
+                                  {"amount", double(random() % 50000000) / 100.0},
+                                  {"method", "Bank transfer"},
+                                  {"number", "PR-" + std::to_string(10001 + i)}});
+    for (int i = 0; i < 20000; ++i)
+        expenses.add(id("e", i), {{"booking", id("b", int(random() % 20000))},
+                                  {"date", date_key(add_days(benchToday, -int(random() % 400)))},
+                                  {"category", "Food and ingredients"},
+                                  {"amount", double(random() % 100000) * 5.5},
+                                  {"notes", ""}});
+    fs::create_directories(folder);
+    std::ofstream(folder / "halls.json.json") << halls.finish();
+    std::ofstream(folder / "bookings.json.json") << bookings.finish();
+    std::ofstream(folder / "payments.json.json") << payments.finish();
+    std::ofstream(folder / "expenses.json.json") << expenses.finish();
+}
+
+// Loaded once in main, before the benchmarks run.
+const RecordStore* loadedStore = nullptr;
+
 const RecordStore& large_store() {
-    static const RecordStore store = [] {
-        RecordStore s;
-        std::mt19937 random(20260305);
-        std::vector<std::string> halls;
-        for (const char* name : {"Royal Marquee", "Crystal Hall", "Garden Lawn"})
-            halls.push_back(
-                seed_insert_record(s, "halls", {{"name", name}, {"capacity", 800}}, std::nullopt).id);
-        const char* statuses[] = {"Confirmed", "Confirmed", "Tentative", "Completed", "Cancelled"};
-        const char* slotNames[] = {"Lunch", "Dinner", "Full day"};
-        std::vector<std::string> bookings;
-        for (int i = 0; i < 20000; ++i) {
-            int offset = int(random() % 730) - 365;
-            json::object values{{"customer", "Customer " + std::to_string(i)},
-                                {"phone", "+92 300 " + std::to_string(1000000 + i)},
-                                {"hall", halls[random() % halls.size()]},
-                                {"date", date_key(add_days(benchToday, offset))},
-                                {"slot", slotNames[random() % 3]},
-                                {"event", "Wedding"},
-                                {"guests", 100 + int(random() % 700)},
-                                {"rate", 1800.0 + double(random() % 900)},
-                                {"hallcharge", 60000.0},
-                                {"extras", 40000},
-                                {"discount", 0},
-                                {"status", statuses[random() % 5]}};
-            bookings.push_back(seed_insert_record(s, "bookings", values, "BK-").id);
-        }
-        for (int i = 0; i < 40000; ++i) {
-            const std::string& b = bookings[random() % bookings.size()];
-            json::object values{{"booking", b},
-                                {"date", date_key(add_days(benchToday, -int(random() % 400)))},
-                                {"kind", "Advance"},
-                                {"amount", double(random() % 50000000) / 100.0},
-                                {"method", "Bank transfer"}};
-            seed_insert_record(s, "payments", values, "PR-");
-        }
-        for (int i = 0; i < 20000; ++i) {
-            const std::string& b = bookings[random() % bookings.size()];
-            json::object values{{"booking", b},
-                                {"date", date_key(add_days(benchToday, -int(random() % 400)))},
-                                {"category", "Food and ingredients"},
-                                {"amount", double(random() % 100000) * 5.5}};
-            seed_insert_record(s, "expenses", values, std::nullopt);
-        }
-        // Laid out in memory as loading the data files lays it out: every table written as its
-        // file's text and read back.
-        RecordStore loaded;
-        for (const char* key : {"halls", "bookings", "payments", "expenses"}) {
-            json::value file = *parse_json_text(table_json_text(s.tableRecords(key)));
-            RecordTable& records = loaded.tableRecords(key);
-            for (json::value& element : file.as_array()) {
-                json::object& object = element.as_object();
-                std::string id(object.at("id").as_string());
-                object.stable_erase(object.find("id"));
-                records.put(Record{key, std::move(id), std::move(object)});
-            }
-        }
-        return loaded;
-    }();
-    return store;
+    return *loadedStore;
 }
 
 void BM_Dashboard(benchmark::State& state) {
@@ -91,7 +111,7 @@ void BM_Dashboard(benchmark::State& state) {
     }
     state.counters["list rows"] = double(rows);
 }
-BENCHMARK(BM_Dashboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Tile(benchmark::State& state) {
     const RecordStore& store = large_store();
@@ -101,7 +121,7 @@ void BM_Tile(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(tile.value(store, formatter));
 }
-BENCHMARK(BM_Tile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Report(benchmark::State& state) {
     const RecordStore& store = large_store();
@@ -112,13 +132,20 @@ void BM_Report(benchmark::State& state) {
         rows = report.build(store).rows.size();
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Report)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    set_secure_storage(std::make_shared<MemorySecureStorage>());
     set_app_clock(std::make_shared<FixedClock>(benchToday));
-    large_store();
+    QTemporaryDir dir;
+    fs::path base = path_from_utf8(dir.path().toStdString());
+    write_data_files(base / "tessaly");
+    AppController controller(hall_definition(), base);
+    QCoro::waitFor(controller.loadAll());
+    loadedStore = &controller.store();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

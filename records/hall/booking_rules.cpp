@@ -46,13 +46,15 @@ double booking_total(const Record& b) {
 }
 
 namespace {
+// Never 0, which marks a free slot.
 std::size_t hash_of(std::string_view id) {
-    return std::hash<std::string_view>{}(id);
+    return std::hash<std::string_view>{}(id) | 1;
 }
 
+// Room for the count at a load of at most two thirds.
 std::size_t capacity_for(std::size_t count) {
     std::size_t capacity = 16;
-    while (capacity < 2 * count)
+    while (2 * capacity < 3 * count)
         capacity *= 2;
     return capacity;
 }
@@ -61,55 +63,61 @@ std::size_t capacity_for(std::size_t count) {
 void AmountsByBooking::rehash(std::size_t capacity) {
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
     mask_ = capacity - 1;
-    for (Slot& slot : old)
-        if (slot.used) {
-            std::string_view id = slot.id;
-            Slot& to = slotFor(id, slot.hash);
-            to = std::move(slot);
+    for (const Slot& slot : old)
+        if (slot.hash) {
+            std::size_t i = slot.hash & mask_;
+            while (slots_[i].hash)
+                i = (i + 1) & mask_;
+            slots_[i] = slot;
         }
 }
 
 AmountsByBooking::Slot& AmountsByBooking::slotFor(std::string_view id, std::size_t hash) {
     std::size_t i = hash & mask_;
-    while (slots_[i].used && (slots_[i].hash != hash || !same_text(slots_[i].id, id)))
+    while (slots_[i].hash &&
+           (slots_[i].hash != hash ||
+            !same_text(std::string_view(ids_).substr(slots_[i].idStart, slots_[i].idSize), id)))
         i = (i + 1) & mask_;
     return slots_[i];
 }
 
+AmountsByBooking::Slot& AmountsByBooking::insert(Slot& free, std::string_view id, std::size_t hash) {
+    Slot* slot = &free;
+    if (3 * (used_ + 1) > 2 * slots_.size()) {
+        rehash(2 * slots_.size());
+        slot = &slotFor(id, hash);
+    }
+    *slot = {hash, 0.0, std::uint32_t(ids_.size()), std::uint32_t(id.size())};
+    ids_.append(id);
+    ++used_;
+    return *slot;
+}
+
+const AmountsByBooking::Slot* AmountsByBooking::find(std::string_view id) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t hash = hash_of(id);
+    for (std::size_t i = hash & mask_; slots_[i].hash; i = (i + 1) & mask_)
+        if (slots_[i].hash == hash &&
+            same_text(std::string_view(ids_).substr(slots_[i].idStart, slots_[i].idSize), id))
+            return &slots_[i];
+    return nullptr;
+}
+
 void AmountsByBooking::add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings) {
-    // First the references and amounts in the table's order, read ahead of need; then the sums,
-    // each slot asked for a few entries ahead: both steps wait on memory, not on work.
-    struct Entry {
-        std::string id; // a copy: the record's own memory has left the cache by the second step
-        std::size_t hash;
-        double amount;
-    };
-    std::vector<Entry> entries;
     RecordScan scan;
-    const RecordTable* table = store.findTable(tableKey);
-    if (table) entries.reserve(table->size());
-    scan.each(table, {RecordScan::booking, RecordScan::amount}, [&](const Record& r) {
+    scan.each(store.findTable(tableKey), {RecordScan::booking, RecordScan::amount}, [&](const Record& r) {
         // Only a text equals a booking's id, as in RecordStore::recordsWhere.
         const json::value* ref = scan.value(r, RecordScan::booking);
         if (!ref || !ref->is_string()) return;
         std::string_view id = ref->get_string();
-        entries.push_back({std::string(id), hash_of(id), scan.numberOf(r, RecordScan::amount)});
-    });
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i + 16 < entries.size()) prefetch_address(&slots_[entries[i + 16].hash & mask_]);
-        Entry& e = entries[i];
-        Slot* slot = &slotFor(e.id, e.hash);
-        if (!slot->used) {
-            if (onlyKnownBookings) continue;
-            if (2 * (used_ + 1) > slots_.size()) {
-                rehash(2 * slots_.size());
-                slot = &slotFor(e.id, e.hash);
-            }
-            *slot = {e.hash, 0.0, std::move(e.id), true};
-            ++used_;
+        std::size_t hash = hash_of(id);
+        Slot* slot = &slotFor(id, hash);
+        if (!slot->hash) {
+            if (onlyKnownBookings) return;
+            slot = &insert(*slot, id, hash);
         }
-        slot->sum = finite_money(slot->sum + e.amount);
-    }
+        slot->sum = finite_money(slot->sum + scan.numberOf(r, RecordScan::amount));
+    });
 }
 
 AmountsByBooking::AmountsByBooking(const RecordStore& store, std::string_view tableKey) {
@@ -124,23 +132,18 @@ AmountsByBooking::AmountsByBooking(const RecordStore& store, std::string_view ta
     for (const Record* b : bookings) {
         std::size_t hash = hash_of(b->id);
         Slot& slot = slotFor(b->id, hash);
-        if (!slot.used) {
-            slot = {hash, 0.0, b->id, true};
-            ++used_;
-        }
+        if (!slot.hash) insert(slot, b->id, hash);
     }
     add(store, tableKey, true);
 }
 
 double AmountsByBooking::of(const Record& booking) const {
-    std::size_t hash = hash_of(booking.id);
-    for (std::size_t i = hash & mask_; slots_[i].used; i = (i + 1) & mask_)
-        if (slots_[i].hash == hash && same_text(slots_[i].id, booking.id)) return slots_[i].sum;
-    return 0.0;
+    const Slot* slot = find(booking.id);
+    return slot ? slot->sum : 0.0;
 }
 
 void AmountsByBooking::prefetch(const Record& booking) const {
-    prefetch_address(&slots_[hash_of(booking.id) & mask_]);
+    if (!slots_.empty()) prefetch_address(&slots_[hash_of(booking.id) & mask_]);
 }
 
 double booking_paid_total(const Record& booking, const RecordStore& store) {

@@ -3,6 +3,7 @@
 #include "records/definition.h"
 #include "records/record.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,19 +58,22 @@ public:
     void prefetch(const Record& booking) const;
 
 private:
-    // Open addressing in one array, each slot holding its own copy of the id (ids are short), so
-    // that finding a booking reads no other record's memory.
+    // Open addressing in one small array; the ids that slots stand for are kept together in one
+    // text, so that finding a booking reads no record's memory.
     struct Slot {
-        std::size_t hash = 0;
+        std::size_t hash = 0; // never 0 once used
         double sum = 0;
-        std::string id;
-        bool used = false;
+        std::uint32_t idStart = 0;
+        std::uint32_t idSize = 0;
     };
     void rehash(std::size_t capacity);
     // The slot that holds the id, or the free slot where it belongs.
     Slot& slotFor(std::string_view id, std::size_t hash);
+    const Slot* find(std::string_view id) const;
+    Slot& insert(Slot& free, std::string_view id, std::size_t hash);
     void add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings);
     std::vector<Slot> slots_;
+    std::string ids_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
 };

@@ -17,18 +17,17 @@ const json::value* RecordScan::value(const Record& record, Field field) {
     const json::object& values = record.values;
     const std::string_view key = fieldKeys[field];
     std::size_t& hint = hints_[field];
-    if (hint < values.size()) {
-        const json::key_value_pair& kv = values.begin()[hint];
-        if (same_text(kv.key(), key)) return &kv.value();
+    const json::key_value_pair* entries = values.begin();
+    std::size_t at = hint;
+    if (at >= values.size() || !same_text(entries[at].key(), key)) {
+        at = 0;
+        while (at < values.size() && !same_text(entries[at].key(), key))
+            ++at;
+        if (at == values.size()) return nullptr;
+        hint = at;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const json::key_value_pair& kv = values.begin()[i];
-        if (same_text(kv.key(), key)) {
-            hint = i;
-            return &kv.value();
-        }
-    }
-    return nullptr;
+    keyOffsets_[field] = entries[at].key().data() - reinterpret_cast<const char*>(entries);
+    return &entries[at].value();
 }
 
 std::string RecordScan::text(const Record& record, Field field) {
@@ -81,21 +80,37 @@ bool RecordScan::isNotCancelled(const Record& booking) {
     return !hasStatus(booking, "Cancelled");
 }
 
+const std::string& RecordScan::dayKey(long long days) {
+    for (const auto& [d, key] : dayKeys_)
+        if (d == days) return key;
+    dayKeys_.emplace_back(days, date_key(add_days(today_, days)));
+    return dayKeys_.back().second;
+}
+
+bool RecordScan::isDatedWithin(const Record& record, std::optional<long long> from,
+                               std::optional<long long> to) {
+    // Date keys sort as their dates: a text outside the window's keys is no date inside it, so
+    // most records are turned away without reading their date.
+    std::string_view text = dateText(record);
+    if (text.size() < 10) return false;
+    std::string_view key = text.substr(0, 10);
+    if ((from && key < dayKey(*from)) || (to && key > dayKey(*to))) return false;
+    std::optional<long long> until = daysUntilEvent(record);
+    return until && (!from || *until >= *from) && (!to || *until <= *to);
+}
+
 bool RecordScan::isUpcomingWithinDays(const Record& booking, int days) {
     // The date first: most bookings fall outside the window, and their status is not read.
-    std::optional<long long> until = daysUntilEvent(booking);
-    if (!until || *until < 0 || *until > days) return false;
+    if (!isDatedWithin(booking, 0, days)) return false;
     return !hasStatus(booking, "Cancelled") && !hasStatus(booking, "Completed");
 }
 
 bool RecordScan::isTodayOrPast(const Record& record) {
-    std::optional<long long> until = daysUntilEvent(record);
-    return until && *until <= 0;
+    return isDatedWithin(record, std::nullopt, 0);
 }
 
 bool RecordScan::isDateInLast30Days(const Record& record) {
-    std::optional<long long> until = daysUntilEvent(record);
-    return until && *until <= 0 && -*until < 30;
+    return isDatedWithin(record, -29, 0);
 }
 
 void RecordScan::prefetchRecord(const Record* record) const {
@@ -104,17 +119,14 @@ void RecordScan::prefetchRecord(const Record* record) const {
 
 void RecordScan::prefetchEntries(const Record& record, std::initializer_list<Field> fields) const {
     // Only addresses are computed here: the size lies in the memory being asked for, and asking
-    // for an address past the end does no harm.
+    // for an address past the end, or one guessed wrong, does no harm.
     const json::key_value_pair* entries = record.values.begin();
+    const char* base = reinterpret_cast<const char*>(entries);
     prefetch_address(entries);
-    for (Field f : fields)
+    for (Field f : fields) {
         prefetch_address(entries + hints_[f]);
-}
-
-void RecordScan::prefetchKeys(const Record& record, std::initializer_list<Field> fields) const {
-    const json::object& values = record.values;
-    for (Field f : fields)
-        if (hints_[f] < values.size()) prefetch_address(values.begin()[hints_[f]].key().data());
+        prefetch_address(base + keyOffsets_[f]);
+    }
 }
 
 } // namespace tessaly

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -88,13 +89,19 @@ public:
 
 private:
     // The steps of asking ahead: the record itself, then its values where the fields were found
-    // last, then the texts of those keys.
+    // last, with the texts of their keys where they lay from those values in the last record (a
+    // table read from a file lays its records out alike). A wrong guess only costs the wait.
     void prefetchRecord(const Record* record) const;
     void prefetchEntries(const Record& record, std::initializer_list<Field> fields) const;
-    void prefetchKeys(const Record& record, std::initializer_list<Field> fields) const;
+    // The date key of the day `days` from today, made once per scan.
+    const std::string& dayKey(long long days);
+    // Dated from `from` to `to` days from today, both included; an end not given is open.
+    bool isDatedWithin(const Record& record, std::optional<long long> from, std::optional<long long> to);
 
     Date today_;
     std::size_t hints_[fieldCount] = {};
+    std::ptrdiff_t keyOffsets_[fieldCount] = {};
+    std::vector<std::pair<long long, std::string>> dayKeys_;
 };
 
 template <typename Visit, typename Ahead>
@@ -103,14 +110,13 @@ void RecordScan::each(const RecordTable* table, std::initializer_list<Field> fie
     if (!table) return;
     const std::vector<const Record*>& records = table->inOrder();
     // How many records ahead each step asks: far enough for the memory to answer in time.
-    constexpr std::size_t recordAhead = 32, entriesAhead = 16, keysAhead = 8;
+    constexpr std::size_t recordAhead = 64, entriesAhead = 32;
     const std::size_t n = records.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + recordAhead < n) prefetchRecord(records[i + recordAhead]);
-        if (i + entriesAhead < n) prefetchEntries(*records[i + entriesAhead], fields);
-        if (i + keysAhead < n) {
-            prefetchKeys(*records[i + keysAhead], fields);
-            ahead(*records[i + keysAhead]);
+        if (i + entriesAhead < n) {
+            prefetchEntries(*records[i + entriesAhead], fields);
+            ahead(*records[i + entriesAhead]);
         }
         visit(*records[i]);
     }

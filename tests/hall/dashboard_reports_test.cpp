@@ -182,23 +182,37 @@ TEST_F(Windows, EqualDatesKeepTheStoresOrder) {
     EXPECT_EQ(column(report_balances_to_collect(s.store), 2), (std::vector<std::string>{"P", "R", "S", "Q"}));
 }
 
-// Sums grouped by booking once per draw give what each booking's own sums give, bit for bit:
-// amounts with long fractions, in an order that mixes bookings, some of which are cancelled,
-// payments of bookings that are gone, and references that are not texts.
-TEST_F(Dashboard, GroupedSumsAreThoseOfEachBooking) {
+// The tiles, lists and reports, drawn from sums grouped once per draw, give exactly what the rules
+// of each single booking give: amounts with long fractions in an order that mixes bookings,
+// cancelled and completed ones, payments of bookings that are gone, references and statuses that
+// are not texts, dates that are not dates, and records whose keys come in another order.
+TEST_F(Dashboard, EveryDrawGivesWhatTheRulesOfEachBookingGive) {
     HallStore s;
     std::string hall = s.hall("Royal Marquee");
     std::vector<std::string> ids;
     std::mt19937 random(7);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 80; ++i) {
         json::object values{
             {"rate", 1000.10 + i * 0.7}, {"guests", 40 + i}, {"date", day(int(random() % 80) - 40)}};
         if (i % 7 == 0) values["status"] = "Cancelled";
         if (i % 5 == 0) values["status"] = "Completed";
+        if (i % 9 == 0) values["status"] = "Tentative";
         if (i % 11 == 0) values["date"] = "";
         ids.push_back(s.booking(hall, 0, values));
     }
-    for (int i = 0; i < 400; ++i) {
+    const json::value oddDates[] = {json::value("2026-02-30"),   json::string(day(3) + "T10:00"),
+                                    json::value("5/3/2026"),     json::value(20260305),
+                                    json::string(day(-2) + "x"), json::value("2026-3-05"),
+                                    json::value(nullptr)};
+    for (const json::value& date : oddDates)
+        ids.push_back(s.booking(hall, 0, {{"date", date}, {"status", 5}, {"guests", "12.5"}}));
+    // Keys in another order than the others, and a booking with nothing but an id.
+    ids.push_back(
+        seed_insert_record(s.store, "bookings",
+                           {{"status", "Confirmed"}, {"date", day(2)}, {"rate", 900}, {"guests", 3}}, "BK-")
+            .id);
+    ids.push_back(seed_insert_record(s.store, "bookings", {}, std::nullopt).id);
+    for (int i = 0; i < 500; ++i) {
         const std::string& b = ids[random() % ids.size()];
         double amount = double(random() % 1000000) / 100.0 * 1.1;
         s.payment(b, amount, int(random() % 60) - 45);
@@ -206,51 +220,79 @@ TEST_F(Dashboard, GroupedSumsAreThoseOfEachBooking) {
     }
     s.payment("gone", 5000.5);
     s.payment(ids[0], 7000.25, 0, {{"booking", 12}});
+    s.payment(ids[2], " 12.5 ", -3);
     s.cost(ids[1], "1e-400"); // a text too small for a double counts as 0
     MoneyFormatter f;
     f.decimals = 2;
 
-    double balances = 0, profit = 0;
-    std::size_t withBalance = 0;
-    for (const Record& b : s.store.tableRecords("bookings")) {
+    const RecordTable& bookings = s.store.tableRecords("bookings");
+    std::size_t events = 0;
+    double received = 0, balances = 0, profit = 0;
+    std::vector<const Record*> week, tentative, upcoming, owing, past;
+    for (const Record& b : bookings) {
+        if (is_upcoming_within_days(b, 30)) ++events;
+        if (is_upcoming_within_days(b, 7)) week.push_back(&b);
+        if (is_upcoming_within_days(b, 365)) upcoming.push_back(&b);
+        if (b.textValue("status") == "Tentative") tentative.push_back(&b);
         if (!is_not_cancelled(b)) continue;
         if (booking_balance(b, s.store) > 0) {
             balances += booking_balance(b, s.store);
-            ++withBalance;
+            owing.push_back(&b);
         }
         if (is_date_in_last_30_days(b)) profit += booking_profit(b, s.store);
+        if (is_today_or_past(b)) past.push_back(&b);
     }
+    for (const Record& p : s.store.tableRecords("payments"))
+        if (is_date_in_last_30_days(p)) received += p.numberValue("amount");
+    sort_by_date(week);
+    sort_by_date(owing);
+    sort_by_date(past, true);
+    std::stable_sort(upcoming.begin(), upcoming.end(), [](const Record* a, const Record* b) {
+        return a->textValue("date") + a->textValue("slot") < b->textValue("date") + b->textValue("slot");
+    });
+
+    // The cases are all there: the comparisons below are not between empty lists.
+    for (const auto* list : {&week, &tentative, &upcoming, &owing, &past})
+        ASSERT_GT(list->size(), 2u);
+    EXPECT_EQ(tile_events_next_30_days(s.store, f), std::to_string(events));
+    EXPECT_EQ(tile_received_last_30_days(s.store, f), f.formatMoney(received));
     EXPECT_EQ(tile_balances_to_collect(s.store, f), f.formatMoney(balances));
     EXPECT_EQ(tile_profit_last_30_days(s.store, f), f.formatMoney(profit));
+    EXPECT_EQ(dash_list_this_week(s.store), week);
+    EXPECT_EQ(dash_list_tentative(s.store), tentative);
 
-    ReportResult owing = report_balances_to_collect(s.store);
-    ASSERT_EQ(owing.rows.size(), withBalance);
-    for (const CellRow& row : owing.rows) {
-        const Record& b =
-            *s.store.recordsWhere("bookings", "number", json::value(std::get<std::string>(row[1])))[0];
-        EXPECT_EQ(row[4], Cell(booking_total(b)));
-        EXPECT_EQ(row[5], Cell(booking_paid_total(b, s.store)));
-        EXPECT_EQ(row[6], Cell(booking_balance(b, s.store)));
+    auto date_of = [](const Record& b) -> Cell {
+        if (auto d = b.dateValue("date")) return *d;
+        return std::monostate{};
+    };
+    auto rows_of = [](const ReportResult& r) { return r.rows; };
+    auto hall_name = [&s](const Record& b) {
+        const Record* h = s.store.recordById("halls", b.textValue("hall"));
+        return h ? h->textValue("name") : std::string();
+    };
+    std::vector<CellRow> expected;
+    for (const Record* b : upcoming)
+        expected.push_back({date_of(*b), b->textValue("slot"), hall_name(*b), b->textValue("customer"),
+                            b->textValue("event"), b->numberValue("guests"), booking_balance(*b, s.store)});
+    EXPECT_EQ(rows_of(report_event_calendar(s.store)), expected);
+    expected.clear();
+    CellRow owingTotal{std::string("Total"), std::string(), std::string(), std::string(), 0.0, 0.0, 0.0};
+    for (const Record* b : owing) {
+        expected.push_back({date_of(*b), b->textValue("number"), b->textValue("customer"),
+                            b->textValue("phone"), booking_total(*b), booking_paid_total(*b, s.store),
+                            booking_balance(*b, s.store)});
+        for (int c = 4; c < 7; ++c)
+            owingTotal[c] = std::get<double>(owingTotal[c]) + std::get<double>(expected.back()[c]);
     }
-    EXPECT_EQ(owing.totalRow->at(6), Cell(std::accumulate(owing.rows.begin(), owing.rows.end(), 0.0,
-                                                          [](double sum, const CellRow& r) {
-                                                              return sum + std::get<double>(r[6]);
-                                                          })));
-    std::size_t row = 0;
-    for (const Record& b : s.store.tableRecords("bookings"))
-        if (is_upcoming_within_days(b, 365)) ++row;
-    ReportResult calendar = report_event_calendar(s.store);
-    ASSERT_EQ(calendar.rows.size(), row);
-    ReportResult profits = report_profit_per_event(s.store);
-    std::vector<const Record*> past;
-    for (const Record& b : s.store.tableRecords("bookings"))
-        if (is_not_cancelled(b) && is_today_or_past(b)) past.push_back(&b);
-    sort_by_date(past, true);
-    ASSERT_EQ(profits.rows.size(), past.size());
-    for (std::size_t i = 0; i < past.size(); ++i) {
-        EXPECT_EQ(profits.rows[i][4], Cell(event_costs_of_booking(*past[i], s.store)));
-        EXPECT_EQ(profits.rows[i][5], Cell(booking_profit(*past[i], s.store)));
-    }
+    ReportResult balanceReport = report_balances_to_collect(s.store);
+    EXPECT_EQ(balanceReport.rows, expected);
+    EXPECT_EQ(balanceReport.totalRow, owingTotal);
+    expected.clear();
+    for (const Record* b : past)
+        expected.push_back({date_of(*b), b->textValue("customer"), b->numberValue("guests"),
+                            booking_total(*b), event_costs_of_booking(*b, s.store),
+                            booking_profit(*b, s.store)});
+    EXPECT_EQ(rows_of(report_profit_per_event(s.store)), expected);
 }
 
 // A number beyond the double range in a file reads as the largest finite double, and totals
