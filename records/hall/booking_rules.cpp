@@ -105,19 +105,29 @@ const AmountsByBooking::Slot* AmountsByBooking::find(std::string_view id) const 
 
 void AmountsByBooking::add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings) {
     RecordScan scan;
-    scan.each(store.findTable(tableKey), {RecordScan::booking, RecordScan::amount}, [&](const Record& r) {
-        // Only a text equals a booking's id, as in RecordStore::recordsWhere.
+    // Only a text equals a booking's id, as in RecordStore::recordsWhere.
+    auto reference = [&scan](const Record& r) -> std::optional<std::string_view> {
         const json::value* ref = scan.value(r, RecordScan::booking);
-        if (!ref || !ref->is_string()) return;
-        std::string_view id = ref->get_string();
-        std::size_t hash = hash_of(id);
-        Slot* slot = &slotFor(id, hash);
-        if (!slot->hash) {
-            if (onlyKnownBookings) return;
-            slot = &insert(*slot, id, hash);
-        }
-        slot->sum = finite_money(slot->sum + scan.numberOf(r, RecordScan::amount));
-    });
+        if (!ref || !ref->is_string()) return std::nullopt;
+        return std::string_view(ref->get_string());
+    };
+    scan.each(
+        store.findTable(tableKey), {RecordScan::booking, RecordScan::amount},
+        [&](const Record& r) {
+            std::optional<std::string_view> id = reference(r);
+            if (!id) return;
+            std::size_t hash = hash_of(*id);
+            Slot* slot = &slotFor(*id, hash);
+            if (!slot->hash) {
+                if (onlyKnownBookings) return;
+                slot = &insert(*slot, *id, hash);
+            }
+            slot->sum = finite_money(slot->sum + scan.numberOf(r, RecordScan::amount));
+        },
+        [&](const Record& r) {
+            if (std::optional<std::string_view> id = reference(r))
+                prefetch_address(&slots_[hash_of(*id) & mask_]);
+        });
 }
 
 AmountsByBooking::AmountsByBooking(const RecordStore& store, std::string_view tableKey) {

@@ -124,7 +124,10 @@ void RecordScan::prefetchEntries(const Record& record, std::initializer_list<Fie
     const char* base = reinterpret_cast<const char*>(entries);
     prefetch_address(entries);
     for (Field f : fields) {
-        prefetch_address(entries + hints_[f]);
+        // An entry may straddle two cache lines: its value at the start, its key at the end.
+        const char* entry = reinterpret_cast<const char*>(entries + hints_[f]);
+        prefetch_address(entry);
+        prefetch_address(entry + sizeof(json::key_value_pair) - 1);
         prefetch_address(base + keyOffsets_[f]);
     }
 }

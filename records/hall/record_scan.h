@@ -110,14 +110,13 @@ void RecordScan::each(const RecordTable* table, std::initializer_list<Field> fie
     if (!table) return;
     const std::vector<const Record*>& records = table->inOrder();
     // How many records ahead each step asks: far enough for the memory to answer in time.
-    constexpr std::size_t recordAhead = 64, entriesAhead = 32;
+    // `ahead` comes last, when the record's values have arrived and can be read.
+    constexpr std::size_t recordAhead = 64, entriesAhead = 32, callAhead = 8;
     const std::size_t n = records.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + recordAhead < n) prefetchRecord(records[i + recordAhead]);
-        if (i + entriesAhead < n) {
-            prefetchEntries(*records[i + entriesAhead], fields);
-            ahead(*records[i + entriesAhead]);
-        }
+        if (i + entriesAhead < n) prefetchEntries(*records[i + entriesAhead], fields);
+        if (i + callAhead < n) ahead(*records[i + callAhead]);
         visit(*records[i]);
     }
 }
