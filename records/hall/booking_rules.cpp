@@ -104,29 +104,47 @@ const AmountsByBooking::Slot* AmountsByBooking::find(std::string_view id) const 
 }
 
 void AmountsByBooking::add(const RecordStore& store, std::string_view tableKey, bool onlyKnownBookings) {
-    RecordScan scan;
-    // Only a text equals a booking's id, as in RecordStore::recordsWhere.
-    auto reference = [&scan](const Record& r) -> std::optional<std::string_view> {
-        const json::value* ref = scan.value(r, RecordScan::booking);
-        if (!ref || !ref->is_string()) return std::nullopt;
-        return std::string_view(ref->get_string());
+    // Each payment is read a few records before its turn, when its values have arrived, and its
+    // slot asked for; at its turn only the sum is added. The first and last few are read at their
+    // turn.
+    struct Read {
+        const Record* record = nullptr;
+        std::string_view id;
+        std::size_t hash = 0; // 0: no reference to a booking
+        double amount = 0;
     };
+    RecordScan scan;
+    auto read = [&scan](const Record& r) {
+        Read out{&r};
+        // Only a text equals a booking's id, as in RecordStore::recordsWhere.
+        const json::value* ref = scan.value(r, RecordScan::booking);
+        if (!ref || !ref->is_string()) return out;
+        out.id = ref->get_string();
+        out.hash = hash_of(out.id);
+        out.amount = scan.numberOf(r, RecordScan::amount);
+        return out;
+    };
+    constexpr std::size_t ringSize = 16; // more than RecordScan reads ahead
+    Read ring[ringSize];
+    std::size_t readCount = 0, addCount = 0;
     scan.each(
         store.findTable(tableKey), {RecordScan::booking, RecordScan::amount},
         [&](const Record& r) {
-            std::optional<std::string_view> id = reference(r);
-            if (!id) return;
-            std::size_t hash = hash_of(*id);
-            Slot* slot = &slotFor(*id, hash);
+            // The first few records were not read ahead.
+            bool early = addCount < readCount && ring[addCount % ringSize].record == &r;
+            Read now = early ? ring[addCount++ % ringSize] : read(r);
+            if (!now.hash) return;
+            Slot* slot = &slotFor(now.id, now.hash);
             if (!slot->hash) {
                 if (onlyKnownBookings) return;
-                slot = &insert(*slot, *id, hash);
+                slot = &insert(*slot, now.id, now.hash);
             }
-            slot->sum = finite_money(slot->sum + scan.numberOf(r, RecordScan::amount));
+            slot->sum = finite_money(slot->sum + now.amount);
         },
         [&](const Record& r) {
-            if (std::optional<std::string_view> id = reference(r))
-                prefetch_address(&slots_[hash_of(*id) & mask_]);
+            Read& next = ring[readCount++ % ringSize];
+            next = read(r);
+            if (next.hash) prefetch_address(&slots_[next.hash & mask_]);
         });
 }
 
