@@ -148,17 +148,18 @@ QCoro::Task<void> AppController::loadAll() {
                     file = path_to_utf8(co_await fileStore_.pathOf("counters.json"));
                 } catch (...) {
                 }
-                const char* sentence =
-                    n.fault == CounterReading::Fault::notANumber
+                bool notANumber = n.fault == CounterReading::Fault::notANumber;
+                throw LoadError(translate(
+                    notANumber
                         ? "The record numbers in {file} can't be read: "
                           "the value of \"{key}\" is not a number. Nothing has been changed. "
                           "Correct or remove that file, then start {name} again."
                         : "The record numbers in {file} can't be read: "
                           "the value of \"{key}\" is a number outside the range of record numbers. "
-                          "Nothing has been changed. Correct or remove that file, then start {name} again.";
-                throw LoadError(translate(sentence, {{"file", json::string(file)},
-                                                     {"key", json::string(kv.key())},
-                                                     {"name", json::string(definition_.title)}}));
+                          "Nothing has been changed. Correct or remove that file, then start {name} again.",
+                    {{"file", json::string(file)},
+                     {"key", json::string(kv.key())},
+                     {"name", json::string(definition_.title)}}));
             }
             loadedStore.setCounter(kv.key(), n.value);
         }
