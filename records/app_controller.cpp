@@ -61,7 +61,7 @@ void AppController::noteReplacedUnreadable(const std::string& document, const st
     else {
         std::string key = document.substr(0, document.size() - std::string_view(".json").size());
         const TableDefinition* table = definition_.table(key);
-        what = to_lower_ascii(table ? translate(table->pluralLabel) : key);
+        what = table ? label_in_sentence(table->pluralLabel) : key;
     }
     notices_.push_back(
         translate("The {table} file could not be read when {name} started. It has been kept as "
