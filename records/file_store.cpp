@@ -298,8 +298,16 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
                 }
             }
         }
-        ops->writeFile(temp, text);
-        ops->replaceFile(temp, path);
+        try {
+            ops->writeFile(temp, text);
+            ops->replaceFile(temp, path);
+        } catch (...) {
+            // A half-written temporary file would hold on to the room a full disk needs; the
+            // document itself is untouched until the rename.
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            throw;
+        }
         if (keep) {
             std::lock_guard lock(keep->mutex);
             keep->replaced = true;

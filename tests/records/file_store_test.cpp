@@ -92,11 +92,13 @@ TEST_F(FileStoreTest, AFailedWriteOrRenameLeavesTheOldFileWhole) {
     EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new content\"]")),
                  std::runtime_error);
     EXPECT_EQ(read_file(folder / "t.json.json"), "[\"old\"]");
+    EXPECT_FALSE(fs::exists(folder / "t.json.json.tmp")); // no half file left holding the disk
 
     ops->failAfterBytes.reset();
     ops->failRenameOf = "t.json.json";
     EXPECT_THROW(run(write_json_document_atomically(store, "t.json", "[\"new\"]")), std::runtime_error);
     EXPECT_EQ(read_file(folder / "t.json.json"), "[\"old\"]");
+    EXPECT_FALSE(fs::exists(folder / "t.json.json.tmp"));
 
     // A later write goes through the same temporary file and succeeds.
     ops->failRenameOf.reset();
