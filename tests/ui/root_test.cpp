@@ -3,15 +3,18 @@
 #include "records/translation.h"
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
 #include "ui/shell/notice_banner.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -65,6 +68,29 @@ TEST(RootApp, AFailedStartShowsItsSentenceInsteadOfTheIndicator) {
     ASSERT_NE(ui.root.failureText(), nullptr);
     EXPECT_TRUE(ui.root.failureText()->isVisible());
     EXPECT_EQ(ui.root.failureText()->text().toStdString(), *ui.controller.startUpError());
+}
+
+TEST(RootApp, AKeptDataFileIsToldOnceInADialog) {
+    AppDefinition definition = venue_definition();
+    Unstarted ui(definition);
+    write_file(ui.home.dataFolder() / "events.json.json", "\xEF\xBB\xBF[{\"id\":\"a\"}]"); // a BOM: unreadable
+    run(ui.controller.startUp());
+    settle();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // loading says nothing yet
+    ui.root.shell()->select(0);
+    Record r = ui.controller.newRecord(*definition.table("events"), {{"customer", "Sana"}});
+    run(ui.controller.saveRecord(r));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+    auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->textView()->text().contains("unreadable-")) << dialog->textView()->text().toStdString();
+    children_of<AppButton>(dialog).front()->click();
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    // Once: the next save says nothing more.
+    run(ui.controller.saveRecord(r));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(RootApp, FollowsTheSystemThemeWithAFade) {

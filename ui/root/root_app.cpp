@@ -1,5 +1,7 @@
 #include "ui/root/root_app.h"
 
+#include "ui/dialogs/app_dialog.h"
+
 #include "platform/ui/system_theme.h"
 #include "records/app_controller.h"
 #include "records/translation.h"
@@ -47,6 +49,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
     connect(systemTheme_.get(), &SystemTheme::darkChanged, this, &RootApp::followSystem);
 
     controllerListener_ = controller_.addListener([this] { rebuild(); });
+    noticeListener_ = controller_.addNoticeListener([this] { showNotices(); });
     languageListener_ = Translations::instance().currentLanguage.addListener([this] { languageChanged(); });
     apply_app_locale(Translations::instance().currentLanguage.value());
     setWindowTitle(applicationTitle());
@@ -55,6 +58,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
 
 RootApp::~RootApp() {
     controller_.removeListener(controllerListener_);
+    controller_.removeNoticeListener(noticeListener_);
     Translations::instance().currentLanguage.removeListener(languageListener_);
     // The pages listen to the controller too: let them go while it is surely there.
     delete shell_;
@@ -63,6 +67,27 @@ RootApp::~RootApp() {
 
 QString RootApp::applicationTitle() const {
     return QString::fromStdString(controller_.definition().title) + QString::fromUtf8(" \u2013 Velmora");
+}
+
+void RootApp::showNotices() {
+    // One dialog at a time: notices that come while it is open follow in the next one.
+    if (showingNotices_ || controller_.pendingNotices().empty()) return;
+    showingNotices_ = true;
+    QPointer<RootApp> alive(this);
+    [](QPointer<RootApp> root) -> QCoro::Task<void> {
+        while (root && !root->controller_.pendingNotices().empty()) {
+            QStringList sentences;
+            for (const std::string& notice : root->controller_.takeNotices())
+                sentences << QString::fromStdString(notice);
+            auto* dialog = new AppDialog(root);
+            dialog->setObjectName("notice-dialog");
+            dialog->setText(sentences.join("\n\n"));
+            dialog->addButton(AppButton::Kind::main, QString::fromStdString(translate("OK")), 1)->setFocus();
+            auto asking = AppDialog::ask(dialog);
+            co_await std::move(asking);
+        }
+        if (root) root->showingNotices_ = false;
+    }(alive);
 }
 
 bool RootApp::showsProgress() const {

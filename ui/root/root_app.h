@@ -44,6 +44,9 @@ protected:
 
 private:
     void rebuild();
+    // Tells the user, in a dialog, what the controller needs them to know once (a data file
+    // that could not be read and was kept aside before it was replaced).
+    void showNotices();
     void languageChanged();
     void followSystem(bool dark);
     void applyTheme();
@@ -61,6 +64,8 @@ private:
     QVariantAnimation transition_;
     Listeners::Id controllerListener_ = 0;
     Listeners::Id languageListener_ = 0;
+    Listeners::Id noticeListener_ = 0;
+    bool showingNotices_ = false;
 };
 
 } // namespace tessaly
