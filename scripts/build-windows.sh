@@ -95,6 +95,9 @@ if [ ! -f "$qt/.tessaly-built" ] || [ "$(cat "$qt/.tessaly-built")" != "$qt_stam
 fi
 
 fetch_source "$pugixml_package"
+# Qt's own texts in the interface languages: platform-independent, from Debian's package.
+mkdir -p "$qt/translations"
+cp -u /usr/share/qt6/translations/qtbase_*.qm "$qt/translations/"
 
 start=$(seconds)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_BUILD_TESTS=ON \

@@ -34,7 +34,6 @@ wine_session_start() {
   done
   WINEPATH=$(IFS=';'; echo "${winpath[*]}")
   export WINEPATH
-  export QT_QPA_PLATFORM=windows
 }
 
 wine_set_dpi() {

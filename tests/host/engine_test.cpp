@@ -80,7 +80,7 @@ TEST_F(EngineTest, StartsTheApplicationAndDrawsItsFirstFrameBeforeTheHostShowsAn
 #if defined(_WIN32)
     EXPECT_FALSE(IsWindowVisible(host));
     // The view and Qt's window in it follow the size the host gives.
-    for (SIZE size : {SIZE{900, 600}, SIZE{1200, 700}}) {
+    for (SIZE size : {SIZE{1000, 700}, SIZE{1200, 760}}) {
         MoveWindow(viewWindow, 0, 0, size.cx, size.cy, TRUE);
         QTest::qWait(20);
         RECT r{};
