@@ -49,7 +49,8 @@ struct TessalyEngine : QObject {
             QTimer::singleShot(0, this, [this] {
                 auto callbacks = std::move(frameCallbacks);
                 frameCallbacks.clear();
-                for (auto& [callback, userData] : callbacks) callback(userData);
+                for (auto& [callback, userData] : callbacks)
+                    callback(userData);
             });
         }
         return false;
@@ -147,9 +148,9 @@ HWND parking_window() {
 }
 
 bool embed(TessalyEngine& engine, int width, int height) {
-    engine.viewWindow = CreateWindowExW(0, viewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                        width, height, parking_window(), nullptr, GetModuleHandleW(nullptr),
-                                        nullptr);
+    engine.viewWindow =
+        CreateWindowExW(0, viewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                        parking_window(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!engine.viewWindow) return false;
     QWidget* root = engine.root;
     root->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

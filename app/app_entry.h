@@ -37,7 +37,8 @@ typedef struct TessalyEngineApi {
 
     // Starts the engine with the project and runs the application's entry point; the view is
     // width × height physical pixels. Null when the engine could not start at all.
-    TessalyViewController* (*createViewController)(int width, int height, const TessalyEngineProject* project);
+    TessalyViewController* (*createViewController)(int width, int height,
+                                                   const TessalyEngineProject* project);
     // Shuts the engine down and frees the controller.
     void (*releaseViewController)(TessalyViewController* controller);
     // Either is null when the application did not start.

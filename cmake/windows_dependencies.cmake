@@ -6,16 +6,19 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport C
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
-# QCoro: the headers of qcoro-qt6-dev. What the program awaits (tasks, signals) is all in them.
-foreach(component Core Network)
-  add_library(QCoro6::${component} INTERFACE IMPORTED)
-  target_include_directories(QCoro6::${component} INTERFACE
-    /usr/include/qcoro6 /usr/include/qcoro6/qcoro /usr/include/qcoro6/QCoro)
-  # QCoro's export macros declare nothing to import: the functions are inline.
-  target_compile_definitions(QCoro6::${component} INTERFACE QCOROCORE_STATIC_DEFINE QCORONETWORK_STATIC_DEFINE)
+# QCoro: the headers of qcoro-qt6-dev, with its export macros declaring nothing to import. The
+# few non-inline pieces in use (`co_await timer`, `co_await reply`) are written for this build.
+set(qcoro_include /usr/include/qcoro6 /usr/include/qcoro6/qcoro /usr/include/qcoro6/QCoro)
+add_library(tessaly_qcoro_core STATIC ${CMAKE_CURRENT_LIST_DIR}/windows/qcoro_timer.cpp)
+add_library(tessaly_qcoro_network STATIC ${CMAKE_CURRENT_LIST_DIR}/windows/qcoro_network_reply.cpp)
+foreach(part core network)
+  target_include_directories(tessaly_qcoro_${part} PUBLIC ${qcoro_include})
+  target_compile_definitions(tessaly_qcoro_${part} PUBLIC QCOROCORE_STATIC_DEFINE QCORONETWORK_STATIC_DEFINE)
 endforeach()
-target_link_libraries(QCoro6::Core INTERFACE Qt6::Core)
-target_link_libraries(QCoro6::Network INTERFACE QCoro6::Core Qt6::Network)
+target_link_libraries(tessaly_qcoro_core PUBLIC Qt6::Core)
+target_link_libraries(tessaly_qcoro_network PUBLIC tessaly_qcoro_core Qt6::Network)
+add_library(QCoro6::Core ALIAS tessaly_qcoro_core)
+add_library(QCoro6::Network ALIAS tessaly_qcoro_network)
 function(qcoro_enable_coroutines)
   # g++ 12 turns coroutines on with C++20.
 endfunction()
@@ -29,6 +32,8 @@ add_library(tessaly_boost_json STATIC ${CMAKE_BINARY_DIR}/windows-include/boost_
 target_include_directories(tessaly_boost_json SYSTEM PUBLIC ${boost_include})
 target_compile_options(tessaly_boost_json PRIVATE -w)
 add_library(Boost::json ALIAS tessaly_boost_json)
+add_library(Boost::headers INTERFACE IMPORTED)
+target_include_directories(Boost::headers SYSTEM INTERFACE ${boost_include})
 
 # pugixml from its Debian source package.
 set(TESSALY_PUGIXML_SOURCE "" CACHE PATH "The unpacked source of pugixml")

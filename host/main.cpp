@@ -28,9 +28,11 @@ int main(int argc, char** argv) {
 
     // The arguments after the program's own name, as Qt left them.
     std::vector<std::string> arguments;
-    for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
     std::vector<const char*> argumentTexts;
-    for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
+    for (const std::string& argument : arguments)
+        argumentTexts.push_back(argument.c_str());
     TessalyEngineProject project{"data/assets", "data/icudtl.dat", "data/app.so", argumentTexts.data(),
                                  int(argumentTexts.size())};
 
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(static_cast<QWidget*>(api->nativeWindow(view)));
-    api->setNextFrameCallback(engine, [](void* shown) { static_cast<QWidget*>(shown)->show(); }, &window);
+    api->setNextFrameCallback(
+        engine, [](void* shown) { static_cast<QWidget*>(shown)->show(); }, &window);
     api->forceRedraw(controller);
 
     int code = app.exec();

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 #include <windows.h>
-
+// needs windows.h first
 #include <bcrypt.h>
 
 namespace tessaly {
@@ -17,7 +17,8 @@ namespace {
 constexpr NTSTATUS authTagMismatch = NTSTATUS(0xC000A002L);
 
 [[noreturn]] void fail(const char* what, NTSTATUS status) {
-    throw CryptoError(std::string("CNG: ") + what + " failed with status " + std::to_string(unsigned(status)));
+    throw CryptoError(std::string("CNG: ") + what + " failed with status " +
+                      std::to_string(unsigned(status)));
 }
 
 void check(NTSTATUS status, const char* what) {
@@ -38,7 +39,10 @@ PUCHAR input(std::span<const std::uint8_t> data) {
 
 class Provider {
 public:
-    Provider(LPCWSTR algorithm, ULONG flags) { check(BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, flags), "BCryptOpenAlgorithmProvider"); }
+    Provider(LPCWSTR algorithm, ULONG flags) {
+        check(BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, flags),
+              "BCryptOpenAlgorithmProvider");
+    }
     ~Provider() { BCryptCloseAlgorithmProvider(handle_, 0); }
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
@@ -60,7 +64,8 @@ public:
     Hash& operator=(const Hash&) = delete;
 
     template <std::size_t N> std::array<std::uint8_t, N> digest(std::span<const std::uint8_t> data) {
-        if (!data.empty()) check(BCryptHashData(handle_, input(data), ulong_length(data.size()), 0), "BCryptHashData");
+        if (!data.empty())
+            check(BCryptHashData(handle_, input(data), ulong_length(data.size()), 0), "BCryptHashData");
         std::array<std::uint8_t, N> out;
         check(BCryptFinishHash(handle_, out.data(), ULONG(out.size()), 0), "BCryptFinishHash");
         return out;
@@ -120,7 +125,8 @@ public:
         : sha1_(BCRYPT_SHA1_ALGORITHM, 0)
         , hmacSha256_(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG)
         , aes_(BCRYPT_AES_ALGORITHM, 0) {
-        check(BCryptSetProperty(aes_.get(), BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
+        check(BCryptSetProperty(aes_.get(), BCRYPT_CHAINING_MODE,
+                                reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
                                 ULONG(sizeof(BCRYPT_CHAIN_MODE_GCM)), 0),
               "BCryptSetProperty(GCM)");
     }
@@ -145,7 +151,8 @@ public:
         Bytes out(length);
         check(BCryptDeriveKeyPBKDF2(hmacSha256_.get(), password.empty() ? nullptr : input(password),
                                     ulong_length(password.size()), salt.empty() ? nullptr : input(salt),
-                                    ulong_length(salt.size()), iterations, out.data(), ulong_length(out.size()), 0),
+                                    ulong_length(salt.size()), iterations, out.data(),
+                                    ulong_length(out.size()), 0),
               "BCryptDeriveKeyPBKDF2");
         return out;
     }
@@ -184,8 +191,9 @@ public:
         Bytes out(ciphertext.size());
         static std::uint8_t none = 0;
         ULONG written = 0;
-        NTSTATUS status = BCryptDecrypt(k.get(), input(ciphertext), ulong_length(ciphertext.size()), &info, nullptr,
-                                        0, out.empty() ? &none : out.data(), ulong_length(out.size()), &written, 0);
+        NTSTATUS status =
+            BCryptDecrypt(k.get(), input(ciphertext), ulong_length(ciphertext.size()), &info, nullptr, 0,
+                          out.empty() ? &none : out.data(), ulong_length(out.size()), &written, 0);
         if (status == authTagMismatch) return std::nullopt;
         check(status, "BCryptDecrypt");
         out.resize(written);

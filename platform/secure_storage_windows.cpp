@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <windows.h>
+// needs windows.h first
 #include <wincred.h>
 
 namespace tessaly {
@@ -12,7 +13,8 @@ namespace {
 
 std::wstring to_wide(const std::string& utf8) {
     if (utf8.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+    int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
     if (length <= 0) throw std::runtime_error("a secure storage key is not valid UTF-8");
     std::wstring wide(std::size_t(length), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), wide.data(), length);
@@ -40,7 +42,8 @@ QCoro::Task<std::optional<std::string>> CredentialManagerSecureStorage::read(std
         if (error == ERROR_NOT_FOUND) co_return std::nullopt;
         fail("CredReadW", error);
     }
-    std::string value(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
+    std::string value(reinterpret_cast<const char*>(credential->CredentialBlob),
+                      credential->CredentialBlobSize);
     SecureZeroMemory(credential->CredentialBlob, credential->CredentialBlobSize);
     CredFree(credential);
     co_return value;

@@ -87,9 +87,11 @@ void engine_resync_output_streams() {
     if (const TessalyEngineApi* api = engine_api()) api->resyncOutputStreams();
 }
 
-bool Engine::processTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+bool Engine::processTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    LRESULT& result) {
     intptr_t answer = 0;
-    if (!engine_api()->processTopLevelMessage(engine_, window, message, wparam, lparam, &answer)) return false;
+    if (!engine_api()->processTopLevelMessage(engine_, window, message, wparam, lparam, &answer))
+        return false;
     result = LRESULT(answer);
     return true;
 }
@@ -115,7 +117,8 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
     std::string icu = utf8_path(project.icuDataPath);
     std::string library = utf8_path(project.appLibraryPath);
     std::vector<const char*> arguments;
-    for (const std::string& argument : project.entryPointArguments) arguments.push_back(argument.c_str());
+    for (const std::string& argument : project.entryPointArguments)
+        arguments.push_back(argument.c_str());
     TessalyEngineProject engineProject{assets.c_str(), icu.c_str(), library.c_str(), arguments.data(),
                                        int(arguments.size())};
     TessalyViewController* controller = api->createViewController(width, height, &engineProject);

@@ -27,7 +27,8 @@ struct EngineProject {
 // A running engine, owned by its view controller.
 class Engine {
 public:
-    explicit Engine(TessalyEngine* engine) : engine_(engine) {}
+    explicit Engine(TessalyEngine* engine)
+        : engine_(engine) {}
     // The engine's answer to a message of the top-level window: true when it handled it.
     bool processTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
     // Runs the callback once, after the engine's next frame, on the window thread.

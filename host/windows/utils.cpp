@@ -6,7 +6,7 @@
 #include <io.h>
 #include <iostream>
 #include <windows.h>
-
+// needs windows.h first
 #include <shellapi.h>
 
 namespace tessaly::host {
@@ -25,7 +25,8 @@ std::vector<std::string> command_line_arguments(const wchar_t* commandLine) {
     wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
     if (!arguments) return {};
     std::vector<std::string> utf8;
-    for (int i = 1; i < count; ++i) utf8.push_back(to_utf8(arguments[i]));
+    for (int i = 1; i < count; ++i)
+        utf8.push_back(to_utf8(arguments[i]));
     LocalFree(arguments);
     return utf8;
 }
@@ -37,11 +38,12 @@ std::vector<std::string> command_line_arguments() {
 std::string to_utf8(const wchar_t* utf16) {
     if (!utf16) return {};
     int units = int(wcsnlen(utf16, 32767));
-    int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, nullptr, 0, nullptr, nullptr);
+    int length =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, nullptr, 0, nullptr, nullptr);
     if (length == 0) return {};
     std::string utf8(std::size_t(length), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, utf8.data(), length, nullptr, nullptr) ==
-        0)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, utf8.data(), length, nullptr,
+                            nullptr) == 0)
         return {};
     return utf8;
 }

@@ -97,9 +97,10 @@ bool Win32Window::create(const std::wstring& title, const Point& origin, const S
     HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     double scale = monitor_dpi(monitor) / 96.0;
 
-    HWND window = CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, scaled(origin.x, scale),
-                                  scaled(origin.y, scale), scaled(size.width, scale),
-                                  scaled(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HWND window =
+        CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, scaled(origin.x, scale),
+                        scaled(origin.y, scale), scaled(size.width, scale), scaled(size.height, scale),
+                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) return false;
     applyTitleBarTheme(window);
     return onCreate();
@@ -138,8 +139,8 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
     case WM_SIZE: {
         RECT frame = clientRect();
         if (contentWindow_)
-            MoveWindow(contentWindow_, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                       TRUE);
+            MoveWindow(contentWindow_, frame.left, frame.top, frame.right - frame.left,
+                       frame.bottom - frame.top, TRUE);
         return 0;
     }
     case WM_ACTIVATE:
@@ -195,8 +196,9 @@ RECT Win32Window::clientRect() const {
 void applyTitleBarTheme(HWND window) {
     DWORD light = 0;
     DWORD size = sizeof(light);
-    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                  L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+    LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
     if (status != ERROR_SUCCESS) return;
     BOOL dark = light == 0;
     DwmSetWindowAttribute(window, immersiveDarkModeAttribute, &dark, sizeof(dark));

@@ -23,7 +23,8 @@ TEST(CommandLineArguments, TakeEveryArgumentAfterTheProgramsNameInOrder) {
     };
     for (const Case& c : cases) {
         std::wstring line(c.commandLine);
-        EXPECT_EQ(command_line_arguments(c.commandLine), c.arguments) << std::string(line.begin(), line.end());
+        EXPECT_EQ(command_line_arguments(c.commandLine), c.arguments)
+            << std::string(line.begin(), line.end());
     }
 }
 

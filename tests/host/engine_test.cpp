@@ -37,7 +37,8 @@ protected:
     }
 
     const TessalyEngineApi* api_ = nullptr;
-    std::string assets_ = QDir(QStringLiteral(TESSALY_APP_LIBRARY)).absoluteFilePath("../assets").toStdString();
+    std::string assets_ =
+        QDir(QStringLiteral(TESSALY_APP_LIBRARY)).absoluteFilePath("../assets").toStdString();
 };
 
 void mark_shown(void* flag) {
@@ -58,8 +59,8 @@ TEST_F(EngineTest, StartsTheApplicationAndDrawsItsFirstFrameBeforeTheHostShowsAn
 
 #if defined(_WIN32)
     // As the host does: its own hidden top-level window takes the view.
-    HWND host = CreateWindowExW(0, L"STATIC", L"Tessaly", WS_OVERLAPPEDWINDOW, 10, 10, 1100, 700, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND host = CreateWindowExW(0, L"STATIC", L"Tessaly", WS_OVERLAPPEDWINDOW, 10, 10, 1100, 700, nullptr,
+                                nullptr, nullptr, nullptr);
     HWND viewWindow = static_cast<HWND>(native);
     ASSERT_TRUE(IsWindow(viewWindow));
     SetParent(viewWindow, host);

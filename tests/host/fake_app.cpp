@@ -70,9 +70,10 @@ TessalyViewController* create(int width, int height, const TessalyEngineProject*
     viewClass.hInstance = GetModuleHandleW(nullptr);
     viewClass.lpszClassName = L"FakeAppView";
     RegisterClassW(&viewClass);
-    HWND parking = CreateWindowExW(0, L"FakeAppView", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    current->window = CreateWindowExW(0, L"FakeAppView", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parking,
-                                      nullptr, nullptr, nullptr);
+    HWND parking =
+        CreateWindowExW(0, L"FakeAppView", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    current->window = CreateWindowExW(0, L"FakeAppView", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                      parking, nullptr, nullptr, nullptr);
     return current;
 }
 
@@ -111,8 +112,21 @@ void resync() {}
 void register_plugin(TessalyPluginRegistrar*) {}
 
 const TessalyEngineApi api = {
-    sizeof(TessalyEngineApi), create, release, engine, view, redraw, native_window, process_message,
-    set_frame_callback, reload_fonts, plugin_registrar, resync, register_plugin, register_plugin, register_plugin,
+    sizeof(TessalyEngineApi),
+    create,
+    release,
+    engine,
+    view,
+    redraw,
+    native_window,
+    process_message,
+    set_frame_callback,
+    reload_fonts,
+    plugin_registrar,
+    resync,
+    register_plugin,
+    register_plugin,
+    register_plugin,
 };
 
 } // namespace

@@ -13,8 +13,8 @@ std::map<HWND, int>& dark_modes() {
 int calls = 0;
 } // namespace
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value,
-                                                                      DWORD size) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
     ++calls;
     if (attribute != 20 || size != sizeof(BOOL) || !value) return E_INVALIDARG;
     dark_modes()[window] = *static_cast<const BOOL*>(value) ? 1 : 0;

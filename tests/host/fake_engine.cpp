@@ -22,7 +22,8 @@ std::unique_ptr<FakeEngine>& slot() {
     return fake;
 }
 
-TessalyPluginRegistrar registrars[3] = {{secureStoragePluginName}, {printingPluginName}, {urlLauncherPluginName}};
+TessalyPluginRegistrar registrars[3] = {
+    {secureStoragePluginName}, {printingPluginName}, {urlLauncherPluginName}};
 
 LRESULT CALLBACK view_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(window, message, wparam, lparam);
@@ -115,8 +116,21 @@ void register_plugin(TessalyPluginRegistrar* registrar) {
 }
 
 const TessalyEngineApi fakeApi = {
-    sizeof(TessalyEngineApi), create, release, engine, view, redraw, native_window, process_message,
-    set_frame_callback, reload_fonts, registrar, resync, register_plugin, register_plugin, register_plugin,
+    sizeof(TessalyEngineApi),
+    create,
+    release,
+    engine,
+    view,
+    redraw,
+    native_window,
+    process_message,
+    set_frame_callback,
+    reload_fonts,
+    registrar,
+    resync,
+    register_plugin,
+    register_plugin,
+    register_plugin,
 };
 
 } // namespace

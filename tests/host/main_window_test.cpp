@@ -53,10 +53,10 @@ TEST_F(MainWindowTest, TheEngineStartsWithTheDataFolderTheArgumentsAndTheClientS
 TEST_F(MainWindowTest, PluginsAreRegisteredInOrderThenTheWindowWaitsForTheFirstFrame) {
     MainWindow window(project_);
     ASSERT_TRUE(window.create(L"Tessaly", {10, 10}, {1280, 720}));
-    EXPECT_THAT(engine_.calls,
-                ElementsAre("create", "registrar:SecureStoragePlugin", "register:SecureStoragePlugin",
-                            "registrar:PrintingPlugin", "register:PrintingPlugin", "registrar:UrlLauncherPlugin",
-                            "register:UrlLauncherPlugin", "frame-callback", "redraw"));
+    EXPECT_THAT(engine_.calls, ElementsAre("create", "registrar:SecureStoragePlugin",
+                                           "register:SecureStoragePlugin", "registrar:PrintingPlugin",
+                                           "register:PrintingPlugin", "registrar:UrlLauncherPlugin",
+                                           "register:UrlLauncherPlugin", "frame-callback", "redraw"));
     EXPECT_EQ(window.contentWindow(), engine_.view);
     EXPECT_EQ(GetParent(engine_.view), window.windowHandle());
 

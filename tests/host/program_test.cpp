@@ -23,7 +23,8 @@ struct ProgramRun {
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / (L"Tessaly D\u0105browski " + std::to_wstring(GetCurrentProcessId()));
+        folder_ =
+            fs::temp_directory_path() / (L"Tessaly D\u0105browski " + std::to_wstring(GetCurrentProcessId()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / L"data");
         fs::copy_file(fs::path(TESSALY_EXE), folder_ / L"tessaly.exe");
@@ -45,8 +46,8 @@ protected:
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
         ProgramRun result;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                            &process)) {
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
+                            &startup, &process)) {
             ADD_FAILURE() << "tessaly.exe did not start: " << GetLastError();
             return result;
         }
@@ -58,7 +59,8 @@ protected:
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         std::ifstream in(report);
-        for (std::string line; std::getline(in, line);) result.report.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            result.report.push_back(line);
         return result;
     }
 
@@ -70,10 +72,11 @@ protected:
 TEST_F(ProgramTest, TheArgumentsReachTheApplicationAndTheWindowShowsAfterTheFirstFrame) {
     ProgramRun r = run(L"first \"with blank\" \"\"");
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_THAT(r.report, ElementsAre("arguments: 3", "[first]", "[with blank]", "[]", "registrar SecureStoragePlugin",
-                                      "registrar PrintingPlugin", "registrar UrlLauncherPlugin",
-                                      "visible before the first frame: no", "visible after the first frame: yes",
-                                      "title is Tessaly: yes", "released"));
+    EXPECT_THAT(r.report,
+                ElementsAre("arguments: 3", "[first]", "[with blank]", "[]", "registrar SecureStoragePlugin",
+                            "registrar PrintingPlugin", "registrar UrlLauncherPlugin",
+                            "visible before the first frame: no", "visible after the first frame: yes",
+                            "title is Tessaly: yes", "released"));
 }
 
 TEST_F(ProgramTest, WithoutArgumentsTheApplicationGetsAnEmptyList) {

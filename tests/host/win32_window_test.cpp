@@ -74,7 +74,8 @@ TEST_F(Win32WindowTest, TheWindowTakesTheRectangleWindowsProposesForANewDpi) {
     Win32Window window;
     ASSERT_TRUE(window.create(L"Tessaly", {10, 10}, {1280, 720}));
     RECT proposed{40, 30, 40 + 1600, 30 + 900};
-    SendMessageW(window.windowHandle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&proposed));
+    SendMessageW(window.windowHandle(), WM_DPICHANGED, MAKEWPARAM(120, 120),
+                 reinterpret_cast<LPARAM>(&proposed));
     RECT r = window_rect(window.windowHandle());
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.top, 30);
@@ -85,7 +86,8 @@ TEST_F(Win32WindowTest, TheWindowTakesTheRectangleWindowsProposesForANewDpi) {
 TEST_F(Win32WindowTest, TheContentWindowFillsTheClientAreaThroughResizesAndTakesTheFocus) {
     Win32Window window;
     ASSERT_TRUE(window.create(L"Tessaly", {10, 10}, {800, 600}));
-    HWND parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND parking =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     HWND content = make_child(parking);
     window.setContentWindow(content);
     EXPECT_EQ(GetParent(content), window.windowHandle());
@@ -109,7 +111,7 @@ TEST_F(Win32WindowTest, TheContentWindowFillsTheClientAreaThroughResizesAndTakes
 
 TEST_F(Win32WindowTest, TheTitleBarFollowsAppsUseLightTheme) {
     ASSERT_TRUE(recorded_dark_mode(nullptr).has_value()) << "the test's dwmapi.dll is not loaded "
-                                                             "(scripts/windows-tests.sh)";
+                                                            "(scripts/windows-tests.sh)";
     struct Case {
         const char* name;
         std::optional<DWORD> light;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <windows.h>
-
+// needs windows.h first
 #include <wincred.h>
 
 namespace tessaly {
@@ -33,18 +33,20 @@ TEST(CredentialManagerSecureStorage, KeepsValuesPerKeyAndReadsNothingForAnAbsent
 
     run(storage.write("vm.lang.v1", "ur"));
     EXPECT_EQ(run(storage.read("vm.lang.v1")), "ur");
-    run(storage.write("vm.lang.v1", "D\xc4\x85" "browski \xd9\x85"));
-    EXPECT_EQ(run(storage.read("vm.lang.v1")), "D\xc4\x85" "browski \xd9\x85");
+    run(storage.write("vm.lang.v1", "D\xc4\x85"
+                                    "browski \xd9\x85"));
+    EXPECT_EQ(run(storage.read("vm.lang.v1")), "D\xc4\x85"
+                                               "browski \xd9\x85");
 
     // Another service sees none of it.
     CredentialManagerSecureStorage other(service + " other");
     EXPECT_EQ(run(other.read("vm.lang.v1")), std::nullopt);
 
     for (const char* key : {"vm.lang.v1", "vm.device.v1"})
-        CredDeleteW((std::wstring(service.begin(), service.end()) + L"/" +
-                     std::wstring(key, key + strlen(key)))
-                        .c_str(),
-                    CRED_TYPE_GENERIC, 0);
+        CredDeleteW(
+            (std::wstring(service.begin(), service.end()) + L"/" + std::wstring(key, key + strlen(key)))
+                .c_str(),
+            CRED_TYPE_GENERIC, 0);
 }
 
 TEST(CredentialManagerSecureStorage, AValueTooLongForTheStoreIsRefusedAndTheOldOneKept) {
@@ -54,7 +56,8 @@ TEST(CredentialManagerSecureStorage, AValueTooLongForTheStoreIsRefusedAndTheOldO
     EXPECT_THROW(run(storage.write("vm.lang.v1", std::string(CRED_MAX_CREDENTIAL_BLOB_SIZE + 1, 'x'))),
                  std::runtime_error);
     EXPECT_EQ(run(storage.read("vm.lang.v1")), "en");
-    CredDeleteW((std::wstring(service.begin(), service.end()) + L"/vm.lang.v1").c_str(), CRED_TYPE_GENERIC, 0);
+    CredDeleteW((std::wstring(service.begin(), service.end()) + L"/vm.lang.v1").c_str(), CRED_TYPE_GENERIC,
+                0);
 }
 
 TEST(CredentialManagerSecureStorage, IsThePlatformsStore) {
@@ -64,15 +67,17 @@ TEST(CredentialManagerSecureStorage, IsThePlatformsStore) {
 // A user whose profile folder is not ASCII ("C:\Users\Dąbrowski") saves and reads back.
 TEST(WindowsPaths, ASaveAndReloadUnderAProfileNamedDabrowskiWorks) {
     test::TempDataHome home;
-    fs::path profile = home.root() / path_from_utf8("Users/D\xc4\x85" "browski/AppData/Roaming");
+    fs::path profile = home.root() / path_from_utf8("Users/D\xc4\x85"
+                                                    "browski/AppData/Roaming");
     fs::create_directories(profile);
     std::string id;
     {
         AppController controller(test::shop_definition(), profile);
         run(controller.startUp());
         ASSERT_TRUE(controller.loaded());
-        Record shop = controller.newRecord(*controller.definition().table("shops"),
-                                           {{"name", "Sklep D\xc4\x85" "browskiego"}});
+        Record shop =
+            controller.newRecord(*controller.definition().table("shops"), {{"name", "Sklep D\xc4\x85"
+                                                                                    "browskiego"}});
         id = run(controller.saveRecord(shop)).id;
     }
     bool written = false;
@@ -85,7 +90,8 @@ TEST(WindowsPaths, ASaveAndReloadUnderAProfileNamedDabrowskiWorks) {
     EXPECT_FALSE(reloaded.startUpError());
     const Record* shop = reloaded.store().recordById("shops", id);
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->values.at("name").as_string(), "Sklep D\xc4\x85" "browskiego");
+    EXPECT_EQ(shop->values.at("name").as_string(), "Sklep D\xc4\x85"
+                                                   "browskiego");
 }
 
 TEST(WindowsPaths, TestsNeverReachTheUsersRealApplicationData) {
