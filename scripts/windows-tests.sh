@@ -59,4 +59,13 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   trap wine_session_end EXIT
   jobs=${TESSALY_JOBS:-$(nproc)}
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+  # The window at the DPI that wine reports, as a monitor at 125 % and 150 % would.
+  if [ $# -eq 0 ]; then
+    for dpi in 120 144; do
+      wine_set_dpi $dpi
+      (cd "$build/tests/host" && TESSALY_EXPECTED_DPI=$dpi wine ./host_tests.exe \
+        --gtest_filter='Win32WindowAtTheSystemsDpi.*' --gtest_brief=1)
+      echo "host window at $dpi DPI: passed"
+    done
+  fi
 fi

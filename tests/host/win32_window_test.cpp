@@ -2,6 +2,7 @@
 #include "host/windows/win32_window.h"
 #include "tests/host/host_test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -197,4 +198,21 @@ TEST_F(Win32WindowTest, TheClassStaysRegisteredWhileAWindowObjectLives) {
     // And it is registered again for the next window.
     Win32Window again;
     EXPECT_TRUE(again.create(L"Tessaly", {10, 10}, {640, 480}));
+}
+
+// With the system's own monitor query: scripts/windows-tests.sh runs this again with wine's DPI
+// set to 120 and 144 and names the DPI in TESSALY_EXPECTED_DPI.
+TEST(Win32WindowAtTheSystemsDpi, IsPlacedAndSizedForTheMonitor) {
+    const char* expected = std::getenv("TESSALY_EXPECTED_DPI");
+    const int dpi = expected ? std::atoi(expected) : 96;
+    RegistrySandbox registry;
+    EXPECT_EQ(int(tessaly::host::monitor_dpi(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST))), dpi);
+    Win32Window window;
+    ASSERT_TRUE(window.create(L"Tessaly", {10, 10}, {1280, 720}));
+    RECT r = window_rect(window.windowHandle());
+    const double scale = dpi / 96.0;
+    EXPECT_EQ(r.left, int(10 * scale));
+    EXPECT_EQ(r.top, int(10 * scale));
+    EXPECT_EQ(r.right - r.left, int(1280 * scale));
+    EXPECT_EQ(r.bottom - r.top, int(720 * scale));
 }
