@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -40,6 +41,7 @@ struct TessalyEngine : QObject {
     std::map<std::string, std::unique_ptr<TessalyPluginRegistrar>> registrars;
 #if defined(_WIN32)
     HWND viewWindow = nullptr;
+    std::unique_ptr<QWindow> viewParent; // Qt's stand-in for viewWindow
 #endif
 
     // A frame of the root view was painted: on screen, or offscreen while the host's window
@@ -89,15 +91,12 @@ QApplication* ensure_application() {
 }
 
 std::filesystem::path resolve(const std::filesystem::path& programFolder, const char* path) {
-    std::filesystem::path p = path_from_utf8(path ? path : "");
-#if defined(_WIN32)
-    // Written with backslashes for Windows; the same project works where '/' is the separator.
-#else
-    std::string generic = path ? path : "";
-    for (char& c : generic)
-        if (c == '\\') c = '/';
-    p = path_from_utf8(generic);
+    std::string text = path ? path : "";
+#if !defined(_WIN32)
+    // Projects are written with Windows' backslashes.
+    std::replace(text.begin(), text.end(), '\\', '/');
 #endif
+    std::filesystem::path p = path_from_utf8(text);
     return p.is_absolute() ? p : programFolder / p;
 }
 
@@ -155,7 +154,8 @@ bool embed(TessalyEngine& engine, int width, int height) {
     QWidget* root = engine.root;
     root->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     root->winId();
-    root->windowHandle()->setParent(QWindow::fromWinId(WId(engine.viewWindow)));
+    engine.viewParent.reset(QWindow::fromWinId(WId(engine.viewWindow)));
+    root->windowHandle()->setParent(engine.viewParent.get());
     root->show();
     MoveWindow(HWND(root->winId()), 0, 0, width, height, TRUE);
     return true;
@@ -204,6 +204,7 @@ void release_view_controller(TessalyViewController* controller) {
     if (controller->engine) {
         delete controller->engine->root.data();
 #if defined(_WIN32)
+        controller->engine->viewParent.reset();
         if (controller->engine->viewWindow) DestroyWindow(controller->engine->viewWindow);
 #endif
     }
