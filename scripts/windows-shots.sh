@@ -18,6 +18,12 @@ trap wine_session_end EXIT
 # tessaly.exe finds Qt beside it, as on a user's machine.
 unset WINEPATH
 [ "$dpi" = 96 ] || wine_set_dpi "$dpi"
+# A user whose profile folder is not ASCII: the data is saved in C:\users\Dąbrowski and read back.
+profile='C:\users\Dąbrowski'
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v AppData \
+  /t REG_EXPAND_SZ /d "$profile\AppData\Roaming" /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v AppData \
+  /d "$profile\AppData\Roaming" /f >/dev/null 2>&1
 
 personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 scale=$(( dpi * 100 / 96 ))
@@ -58,3 +64,9 @@ wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null
 start_program
 shot dashboard-dark.png
 stop_program
+
+# The sample data that the first run saved and the second read back.
+data="$WINEPREFIX/drive_c/users/Dąbrowski/AppData/Roaming/Velmora/Tessaly/tessaly"
+ls "$data" >"$out/data-folder.txt"
+echo "the data folder, $data:"
+cat "$out/data-folder.txt"
