@@ -101,6 +101,9 @@ TEST_F(EngineTest, StartsTheApplicationAndDrawsItsFirstFrameBeforeTheHostShowsAn
     EXPECT_NE(registrar, nullptr);
     EXPECT_EQ(api_->pluginRegistrar(engine, tessaly::urlLauncherPluginName), registrar);
 
+    // The application reads its (empty) data folder meanwhile; released in the middle of that, its
+    // start-up would be left waiting for ever, which is not this test's subject.
+    QTest::qWait(1000);
     api_->releaseViewController(controller);
 #if defined(_WIN32)
     EXPECT_FALSE(IsWindow(viewWindow));
