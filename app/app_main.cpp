@@ -1,7 +1,7 @@
-// The application library's entry point, called once by the host after it started Qt.
+// The application's entry point, run once by the engine when a host has started it.
 
-#include "app/app_entry.h"
-#include "platform/assets.h"
+#include "app/app_main.h"
+
 #include "platform/ui/native_file_dialogs.h"
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
@@ -10,41 +10,13 @@
 #include "sync/sync_settings.h"
 #include "ui/editor/quick_form.h"
 #include "ui/records/record_pages.h"
-#include "ui/reports/document_printing.h"
 #include "ui/root/root_app.h"
 
 #include <QObject>
-#include <QtGlobal>
-#include <filesystem>
 #include <memory>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace tessaly {
 namespace {
-
-// The folder that holds this library, where its assets lie beside it.
-std::filesystem::path library_folder() {
-#if defined(Q_OS_WIN)
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&library_folder), &module))
-        return {};
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return {};
-    return std::filesystem::path(path).parent_path();
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&library_folder), &info) == 0 || !info.dli_fname) return {};
-    return std::filesystem::absolute(info.dli_fname).parent_path();
-#endif
-}
 
 // The controller lives as long as the root view that shows it.
 std::unique_ptr<AppController>& app_controller_slot() {
@@ -52,13 +24,19 @@ std::unique_ptr<AppController>& app_controller_slot() {
     return controller;
 }
 
-} // namespace
-} // namespace tessaly
+std::vector<std::string>& arguments_slot() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
 
-extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
-    using namespace tessaly;
-    std::filesystem::path folder = library_folder();
-    if (!folder.empty()) set_assets_folder(folder / "assets");
+} // namespace
+
+const std::vector<std::string>& entry_point_arguments() {
+    return arguments_slot();
+}
+
+QWidget* app_main(std::vector<std::string> arguments) {
+    arguments_slot() = std::move(arguments);
     set_file_dialogs(make_native_file_dialogs());
 
     const AppDefinition& definition = hall_definition();
@@ -73,7 +51,8 @@ extern "C" Q_DECL_EXPORT QWidget* tessaly_app_main() {
     edit_values_hook() = show_quick_form_dialog;
     Translations::install();
     install_record_page_hooks(*controller);
-    install_document_printing();
     QObject::connect(root, &QObject::destroyed, [] { app_controller_slot().reset(); });
     return root;
 }
+
+} // namespace tessaly

@@ -1,8 +1,11 @@
 #include "platform/secure_storage.h"
 
+#include <stdexcept>
+
+#if !defined(_WIN32)
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
-#include <stdexcept>
+#endif
 
 namespace tessaly {
 
@@ -19,6 +22,7 @@ QCoro::Task<void> MemorySecureStorage::write(std::string key, std::string value)
     co_return;
 }
 
+#if !defined(_WIN32)
 KeychainSecureStorage::KeychainSecureStorage(std::string service)
     : service_(std::move(service)) {}
 
@@ -43,6 +47,11 @@ QCoro::Task<void> KeychainSecureStorage::write(std::string key, std::string valu
     if (job->error() != QKeychain::NoError) throw std::runtime_error(job->errorString().toStdString());
 }
 
+std::shared_ptr<SecureStorage> make_platform_secure_storage() {
+    return std::make_shared<KeychainSecureStorage>();
+}
+#endif
+
 namespace {
 std::shared_ptr<SecureStorage>& installed() {
     static std::shared_ptr<SecureStorage> storage;
@@ -52,7 +61,7 @@ std::shared_ptr<SecureStorage>& installed() {
 
 std::shared_ptr<SecureStorage> secure_storage() {
     auto& s = installed();
-    if (!s) s = std::make_shared<KeychainSecureStorage>();
+    if (!s) s = make_platform_secure_storage();
     return s;
 }
 

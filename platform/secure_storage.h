@@ -28,7 +28,20 @@ public:
     bool failWrites = false;
 };
 
-// The platform's credential store through qtkeychain (Credential Manager, Secret Service).
+#if defined(_WIN32)
+// The Windows Credential Manager: one generic credential per key, named "<service>/<key>",
+// kept for the user on this machine.
+class CredentialManagerSecureStorage : public SecureStorage {
+public:
+    explicit CredentialManagerSecureStorage(std::string service = "Tessaly");
+    QCoro::Task<std::optional<std::string>> read(std::string key) override;
+    QCoro::Task<void> write(std::string key, std::string value) override;
+
+private:
+    std::string service_;
+};
+#else
+// The platform's credential store through qtkeychain (Secret Service).
 class KeychainSecureStorage : public SecureStorage {
 public:
     explicit KeychainSecureStorage(std::string service = "Tessaly");
@@ -38,8 +51,12 @@ public:
 private:
     std::string service_;
 };
+#endif
 
-// The program's secure storage; a keychain-backed one unless something else was installed.
+// The platform's own store: the Credential Manager on Windows, the keyring elsewhere.
+std::shared_ptr<SecureStorage> make_platform_secure_storage();
+
+// The program's secure storage; the platform's own unless something else was installed.
 std::shared_ptr<SecureStorage> secure_storage();
 void set_secure_storage(std::shared_ptr<SecureStorage> storage);
 

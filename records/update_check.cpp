@@ -2,7 +2,7 @@
 
 #include "records/text_utils.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -128,7 +128,8 @@ QCoro::Task<std::optional<std::string>> fetch_latest_version(std::string slug) {
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxVersionFileBytes) reply->abort();
     });
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    // The signal rather than QCoro's network wrapper, whose library the Windows build lacks.
+    if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return std::nullopt;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds Tessaly with its tests (warnings are errors)
 # and runs every test, then builds and runs them all once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; last builds the Windows program and runs its tests under wine
+# (scripts/build-windows.sh, which builds Qt for Windows once into a cache folder).
 #   TESSALY_JOBS        parallel jobs (default: every core)
 #   TESSALY_BUILD_DIR   the build folder (default: build); the sanitizer build goes beside it (-asan)
 set -euo pipefail
@@ -61,3 +62,11 @@ step_done "Sanitizer build"
 step "Tests under the sanitizers"
 ctest --test-dir "$asan_build" --output-on-failure --parallel "$jobs" --timeout 300
 step_done "Sanitizer tests"
+
+step "Windows build (mingw-w64)"
+bash scripts/build-windows.sh
+step_done "Windows build"
+
+step "Windows tests under wine"
+bash scripts/windows-tests.sh "${TESSALY_WINDOWS_BUILD_DIR:-build-windows}"
+step_done "Windows tests"

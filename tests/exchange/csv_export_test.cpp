@@ -141,7 +141,9 @@ protected:
         set_file_dialogs(nullptr);
         TableExport::TearDown();
     }
-    std::string target(const std::string& name) const { return path_to_utf8(home.root() / name); }
+    std::string target(const std::string& name) const {
+        return path_to_utf8(home.root() / path_from_utf8(name));
+    }
 
     std::shared_ptr<ScriptedFileDialogs> dialogs = std::make_shared<ScriptedFileDialogs>();
 };

@@ -13,8 +13,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#if TESSALY_HAS_QT_PDF
 #include <QPdfDocument>
 #include <QPdfSelection>
+#endif
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -195,6 +197,7 @@ TEST_F(DocumentPdf, TableColumnsLineUpAtTheirEdges) {
     }
 }
 
+#if TESSALY_HAS_QT_PDF // not built for Windows here
 TEST_F(DocumentPdf, OpensInQtPdfWithSelectableTextOnAWhitePage) {
     std::string b = fullBooking();
     std::string pdf = build_pdf(build_confirmation_document(h.get("bookings", b), h.store), velmora);
@@ -225,6 +228,7 @@ TEST_F(DocumentPdf, OpensInQtPdfWithSelectableTextOnAWhitePage) {
                 ++accent;
     EXPECT_GT(accent, 500);
 }
+#endif
 
 TEST_F(DocumentPdf, ReadsCleanInPopplerWithEmbeddedSubsetFonts) {
     std::string b = fullBooking();

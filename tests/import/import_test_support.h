@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace tessaly::test {
 
@@ -61,6 +64,15 @@ template <typename Action> std::string refusal_of(Action&& action) {
 // than `megabytes` beyond what it holds when it starts: what a hostile file makes the reader take,
 // held to a bound without timing anything. Running out of memory, or any exception, is a false.
 template <typename Action> bool succeeds_within_memory(std::size_t megabytes, Action&& action) {
+#if defined(_WIN32)
+    // No fork() on Windows: the action runs here, without the bound (Linux checks the bound).
+    (void)megabytes;
+    try {
+        return action();
+    } catch (...) {
+        return false;
+    }
+#else
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -80,6 +92,7 @@ template <typename Action> bool succeeds_within_memory(std::size_t megabytes, Ac
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 } // namespace tessaly::test

@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <memory>
+
+#if TESSALY_ICONS_FROM_SVG
+#include <QSvgRenderer>
+#endif
 
 namespace tessaly {
 
@@ -26,6 +29,9 @@ bool icon_points(const QString& assetName) {
 
 namespace {
 
+#if TESSALY_ICONS_FROM_SVG
+using IconSource = QSvgRenderer;
+
 QSvgRenderer* renderer_for(const QString& assetName) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
     auto it = renderers.find(assetName);
@@ -40,6 +46,33 @@ QSvgRenderer* renderer_for(const QString& assetName) {
     return it->get();
 }
 
+void render_icon(QPainter& p, QSvgRenderer& renderer, QSize pixels) {
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+}
+#else
+// Where Qt SVG is not available (Windows), the build renders every icon once at a size larger
+// than any on screen ("icons/<name>.png", 256 px); it is scaled down by averaging.
+using IconSource = QImage;
+
+QImage* renderer_for(const QString& assetName) {
+    static QHash<QString, std::shared_ptr<QImage>> images;
+    auto it = images.find(assetName);
+    if (it == images.end()) {
+        std::shared_ptr<QImage> image;
+        if (std::optional<std::string> png = read_asset("icons/" + assetName.toStdString() + ".png")) {
+            image = std::make_shared<QImage>(QImage::fromData(QByteArray::fromStdString(*png), "PNG"));
+            if (image->isNull()) image.reset();
+        }
+        it = images.insert(assetName, image);
+    }
+    return it->get();
+}
+
+void render_icon(QPainter& p, const QImage& image, QSize pixels) {
+    p.drawImage(QPointF(0, 0), image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+#endif
+
 // Rendering and tinting an SVG is slow next to drawing an image: keep recent results.
 QImage tinted_image(const QString& assetName, const QColor& colour, QSize pixels) {
     static QCache<QString, QImage> cache(400);
@@ -48,10 +81,10 @@ QImage tinted_image(const QString& assetName, const QColor& colour, QSize pixels
     if (QImage* hit = cache.object(key)) return *hit;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (QSvgRenderer* renderer = renderer_for(assetName)) {
+    if (IconSource* source = renderer_for(assetName)) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        renderer->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        render_icon(p, *source, pixels);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), colour);
     }

@@ -1,0 +1,51 @@
+#include "host/windows/utils.h"
+
+#include "host/windows/engine_layer.h"
+
+#include <cstdio>
+#include <io.h>
+#include <iostream>
+#include <windows.h>
+// needs windows.h first
+#include <shellapi.h>
+
+namespace tessaly::host {
+
+void open_debug_console() {
+    if (!AllocConsole()) return;
+    FILE* unused = nullptr;
+    if (freopen_s(&unused, "CONOUT$", "w", stdout)) _dup2(_fileno(stdout), 1);
+    if (freopen_s(&unused, "CONOUT$", "w", stderr)) _dup2(_fileno(stdout), 2);
+    std::ios::sync_with_stdio();
+    engine_resync_output_streams();
+}
+
+std::vector<std::string> command_line_arguments(const wchar_t* commandLine) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
+    if (!arguments) return {};
+    std::vector<std::string> utf8;
+    for (int i = 1; i < count; ++i)
+        utf8.push_back(to_utf8(arguments[i]));
+    LocalFree(arguments);
+    return utf8;
+}
+
+std::vector<std::string> command_line_arguments() {
+    return command_line_arguments(GetCommandLineW());
+}
+
+std::string to_utf8(const wchar_t* utf16) {
+    if (!utf16) return {};
+    int units = int(wcsnlen(utf16, 32767));
+    int length =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, nullptr, 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::string utf8(std::size_t(length), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, units, utf8.data(), length, nullptr,
+                            nullptr) == 0)
+        return {};
+    return utf8;
+}
+
+} // namespace tessaly::host

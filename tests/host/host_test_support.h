@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers of the host's tests: a private registry for HKEY_CURRENT_USER, the fake dwmapi's
+// records, and running the window's messages.
+
+#include <optional>
+#include <string>
+#include <windows.h>
+
+namespace tessaly::test {
+
+// Points HKEY_CURRENT_USER of this process at a fresh key of its own while it lives.
+class RegistrySandbox {
+public:
+    RegistrySandbox();
+    ~RegistrySandbox();
+    RegistrySandbox(const RegistrySandbox&) = delete;
+    RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+    // AppsUseLightTheme as a DWORD, or removed.
+    void setAppsUseLightTheme(std::optional<DWORD> value);
+    void setAppsUseLightThemeText(const std::wstring& value);
+
+private:
+    std::wstring path_;
+    HKEY key_ = nullptr;
+};
+
+// The title bar's dark mode as the fake dwmapi.dll last saw it: 1 dark, 0 light, -1 never set;
+// nullopt when the system's dwmapi is loaded instead of the fake.
+std::optional<int> recorded_dark_mode(HWND window);
+
+void pump_messages();
+
+// The window's outer rectangle and its content's rectangle in the client coordinates.
+RECT window_rect(HWND window);
+RECT rect_in_parent(HWND child);
+
+} // namespace tessaly::test
