@@ -73,7 +73,8 @@ TEST(RootApp, AFailedStartShowsItsSentenceInsteadOfTheIndicator) {
 TEST(RootApp, AKeptDataFileIsToldOnceInADialog) {
     AppDefinition definition = venue_definition();
     Unstarted ui(definition);
-    write_file(ui.home.dataFolder() / "events.json.json", "\xEF\xBB\xBF[{\"id\":\"a\"}]"); // a BOM: unreadable
+    write_file(ui.home.dataFolder() / "events.json.json",
+               "\xEF\xBB\xBF[{\"id\":\"a\"}]"); // a BOM: unreadable
     run(ui.controller.startUp());
     settle();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // loading says nothing yet
@@ -83,7 +84,8 @@ TEST(RootApp, AKeptDataFileIsToldOnceInADialog) {
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
     auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->textView()->text().contains("unreadable-")) << dialog->textView()->text().toStdString();
+    EXPECT_TRUE(dialog->textView()->text().contains("unreadable-"))
+        << dialog->textView()->text().toStdString();
     children_of<AppButton>(dialog).front()->click();
     settle();
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));

@@ -1,10 +1,9 @@
 #include "ui/root/root_app.h"
 
-#include "ui/dialogs/app_dialog.h"
-
 #include "platform/ui/system_theme.h"
 #include "records/app_controller.h"
 #include "records/translation.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/root/app_locale.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/page_stack.h"
