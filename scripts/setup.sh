@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tessaly need.
 # Safe to run again: only missing packages are installed. Further packages may be named as
-# arguments (scripts/fuzz-import.sh adds the clang it needs).
+# arguments (scripts/fuzz.sh adds the clang it needs).
 set -euo pipefail
 
 packages=(

@@ -2,6 +2,7 @@
 // changed record in it (which rewrites that table's whole file).
 #include "platform/secure_storage.h"
 #include "records/app_controller.h"
+#include "records/backup.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -101,6 +102,41 @@ void BM_SaveOneChangedRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveOneChangedRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A backup of a full data folder (five tables near their limit), made and then restored: each
+// within a second.
+void BM_BuildBackup(benchmark::State& state) {
+    Folder folder;
+    AppController controller(bench_definition(), folder.base());
+    wait(controller.loadAll());
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = build_backup_json(controller).size();
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_BuildBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RestoreBackup(benchmark::State& state) {
+    Folder folder;
+    AppController controller(bench_definition(), folder.base());
+    wait(controller.loadAll());
+    const std::string backup = build_backup_json(controller);
+    for (auto _ : state)
+        wait(controller.restoreBackup(backup)); // reading, checking, and writing every file
+    state.counters["MB"] = double(backup.size()) / 1e6;
+}
+BENCHMARK(BM_RestoreBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reading and checking part of a restore alone.
+void BM_ReadBackup(benchmark::State& state) {
+    Folder folder;
+    AppController controller(bench_definition(), folder.base());
+    wait(controller.loadAll());
+    const std::string backup = build_backup_json(controller);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_backup(controller.definition(), backup));
+}
+BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

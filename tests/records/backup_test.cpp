@@ -140,6 +140,17 @@ TEST_F(BackupTest, RefusalsChangeNothing) {
         {R"({"format":"velmora-tessaly-backup",)",
          "This file can't be restored: it is not a valid JSON document."},
         {"", "This file can't be restored: it is not a valid JSON document."},
+        // Hostile files: nesting deeper than any data has, a huge text where the marker goes,
+        // numbers out of range, a second "format" that wins.
+        {R"({"format":"velmora-tessaly-backup","tables":{"notes":[{"id":"n","text":)" +
+             std::string(100'000, '[') + std::string(100'000, ']') + "}]}}",
+         "This file can't be restored: it is not a valid JSON document."},
+        {R"({"format":")" + std::string(10'000'000, 'x') + R"("})", notOurs},
+        {R"({"format":"velmora-tessaly-backup","counters":{"orders":1e400}})",
+         R"(This backup can't be restored: its record number for "orders" is not a usable number.)"},
+        {R"({"format":"velmora-tessaly-backup","format":"velmora-other-backup","tables":{}})", notOurs},
+        {R"({"format":"velmora-tessaly-backup","counters":{"orders":-1e-400,"lines":[2]}})",
+         R"(This backup can't be restored: its record number for "lines" is not a usable number.)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(restoreError(c.text), c.sentence) << c.text;
