@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextLine>
 #include <gtest/gtest.h>
@@ -169,6 +170,16 @@ TEST_P(RightToLeft, RecordPagesAndReportsMirror) {
     auto editing = open_record_editor(&root(), f->controller(), record);
     settle();
     expectStackPageMirrored("booking editor");
+    // Text fields hold their text on the right, a Latin name and a phone number too.
+    int edits = 0;
+    for (QLineEdit* edit : f->top()->findChildren<QLineEdit*>())
+        if (edit->isVisible()) {
+            ++edits;
+            EXPECT_EQ(edit->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                      Qt::AlignRight | Qt::AlignAbsolute)
+                << edit->text().toStdString();
+        }
+    EXPECT_GT(edits, 2);
     f->top()->finish(false);
     settle();
 
