@@ -123,19 +123,56 @@ std::pair<std::size_t, std::size_t> find_number(const std::string& text) {
 }
 } // namespace
 
+namespace {
+// Whether a UTF-8 text holds a letter of a right-to-left script (Hebrew, Arabic and the scripts
+// written like them, and their presentation forms).
+bool has_right_to_left_letter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? c : c & (0xFF >> (length + 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+            (cp >= 0xFE70 && cp <= 0xFEFF))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// In a right-to-left sentence each value is a run of its own, so that a Latin name, a record
+// number or a date keeps its order and the brackets around it stay put. A value with Arabic
+// letters in it ("BK-0001 محمد علی") runs right to left, its parts read from the right; any
+// other takes the direction of its first letter (U+2067 or U+2068 … U+2069).
+TranslateArgs isolated(const TranslateArgs& args) {
+    TranslateArgs out;
+    out.reserve(args.size());
+    for (const auto& [name, value] : args) {
+        std::string text = value.is_string() ? std::string(value.get_string()) : value_text_form(value);
+        const char* open = has_right_to_left_letter(text) ? "\u2067" : "\u2068";
+        out.emplace_back(name, json::string(open + text + "\u2069"));
+    }
+    return out;
+}
+} // namespace
+
 std::string Translations::translate(const std::string& text, const TranslateArgs& args) const {
+    const bool rightToLeft = language_for_code(currentLanguage.value()).rightToLeft;
     auto it = translationTable.find(text);
     if (it == translationTable.end() && args.empty() && !translationTable.empty()) {
         auto [pos, len] = find_number(text);
         if (pos != std::string::npos) {
             std::string key = text.substr(0, pos) + "{n}" + text.substr(pos + len);
             auto fallback = translationTable.find(key);
-            if (fallback != translationTable.end())
-                return substitute_placeholders(fallback->second,
-                                               {{"n", json::string(text.substr(pos, len))}});
+            if (fallback != translationTable.end()) {
+                TranslateArgs number = {{"n", json::string(text.substr(pos, len))}};
+                return substitute_placeholders(fallback->second, rightToLeft ? isolated(number) : number);
+            }
         }
     }
-    return substitute_placeholders(it == translationTable.end() ? text : it->second, args);
+    return substitute_placeholders(it == translationTable.end() ? text : it->second,
+                                   rightToLeft ? isolated(args) : args);
 }
 
 QCoro::Task<void> load_translations(std::string code) {

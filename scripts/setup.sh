@@ -12,6 +12,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libboost-json1.81-dev libssl-dev zlib1g-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The scripts that the packaged Public Sans and Naskh lack, in the window and in documents:
+  # Cyrillic, Devanagari and Bengali from fonts-noto-core; Han, kana and Hangul from fonts-wqy-microhei.
   fonts-noto-core fonts-wqy-microhei
   dbus-daemon gnome-keyring
   poppler-utils

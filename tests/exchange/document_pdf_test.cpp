@@ -294,7 +294,7 @@ TEST(PdfFonts, LoadsTheAssetsOnceAndKeepsTheSet) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->regular.family, "Public Sans");
     EXPECT_EQ(first->bold.family, "Public Sans");
-    ASSERT_EQ(first->fallbacks.size(), 1u);
+    ASSERT_GE(first->fallbacks.size(), 1u);
     EXPECT_EQ(first->fallbacks[0].family, "Noto Naskh Arabic");
     std::filesystem::path assets = assets_folder();
     QTemporaryDir empty;

@@ -18,7 +18,9 @@ namespace tessaly::l10n {
 //    number written into the text (`"Sync failed (" + std::to_string(s) + ")."`) counted by its
 //    "{n}" form, which the number fallback of `translate` looks up. A function that hands one
 //    of its parameters to such a call (the screens' small wrappers, a field maker, a widget that
-//    translates its label) is a rule too, found by the scan.
+//    translates its label, a lambda given a name) is a rule too, found by the scan. When a
+//    source translates a member of its own struct (`tr_text(s.label)`), that member's texts in
+//    the source's tables of the struct are keys (`{"business", "Business name", nullptr}`).
 // 2. Of the definition (`hall_definition()`): the tables' singular and plural labels, the fields'
 //    labels and choices, the labels of computed values and actions, the documents' titles, the
 //    dashboard's tile and list titles and empty texts, the reports' titles, descriptions, column

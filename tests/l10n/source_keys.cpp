@@ -326,11 +326,32 @@ std::vector<std::string> parameter_names(const std::vector<Token>& t, Range r) {
     return names;
 }
 
-// When a function is defined at `i` (its name, then its parameters), the end of its body,
-// constructor initialisers included.
-std::optional<Range> function_body(const std::vector<Token>& t, std::size_t i) {
-    if (t[i].kind != Kind::identifier || i + 1 >= t.size() || !is_punct(t[i + 1], "(")) return std::nullopt;
-    std::size_t close = matching(t, i + 1, t.size());
+struct FunctionAt {
+    Range parameters; // inside the brackets
+    Range body;       // from after the parameters to the end of the body
+};
+
+// When a function is defined at `i` (its name, then its parameters), or a lambda is given a
+// name there (`auto note = [&](const char* text) { … };`), its parameters and body, constructor
+// initialisers included.
+std::optional<FunctionAt> function_at(const std::vector<Token>& t, std::size_t i) {
+    if (t[i].kind != Kind::identifier || i + 1 >= t.size()) return std::nullopt;
+    std::size_t paramsOpen = i + 1;
+    bool lambda = false;
+    if (is_punct(t[i + 1], "=") && i + 2 < t.size() && is_punct(t[i + 2], "[")) {
+        std::size_t captures = matching(t, i + 2, t.size());
+        paramsOpen = captures + 1;
+        lambda = true;
+    }
+    if (paramsOpen >= t.size() || !is_punct(t[paramsOpen], "(")) return std::nullopt;
+    std::size_t close = matching(t, paramsOpen, t.size());
+    if (lambda) {
+        std::size_t k = close + 1;
+        while (k < t.size() && !is_punct(t[k], "{") && !is_punct(t[k], ";"))
+            ++k; // mutable, noexcept, -> type
+        if (k >= t.size() || !is_punct(t[k], "{")) return std::nullopt;
+        return FunctionAt{{paramsOpen + 1, close}, {close + 1, matching(t, k, t.size()) + 1}};
+    }
     std::size_t k = close + 1;
     while (
         k < t.size() && t[k].kind == Kind::identifier &&
@@ -352,7 +373,7 @@ std::optional<Range> function_body(const std::vector<Token>& t, std::size_t i) {
         }
     }
     if (k >= t.size() || !is_punct(t[k], "{")) return std::nullopt;
-    return Range{close + 1, matching(t, k, t.size()) + 1};
+    return FunctionAt{{paramsOpen + 1, close}, {close + 1, matching(t, k, t.size()) + 1}};
 }
 
 // Functions that hand one of their parameters to a rule's call ("QString tr_text(const
@@ -360,9 +381,10 @@ std::optional<Range> function_body(const std::vector<Token>& t, std::size_t i) {
 std::vector<CallRule> wrappers_in(const std::vector<Token>& t, const std::vector<CallRule>& rules) {
     std::vector<CallRule> found;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        std::optional<Range> body = function_body(t, i);
-        if (!body) continue;
-        std::vector<std::string> params = parameter_names(t, {i + 2, body->first - 1});
+        std::optional<FunctionAt> function = function_at(t, i);
+        if (!function) continue;
+        const Range* body = &function->body;
+        std::vector<std::string> params = parameter_names(t, function->parameters);
         CallRule wrapper{t[i].text, {}};
         for (std::size_t j = body->first; j < body->second; ++j)
             for (const CallRule& rule : rules) {
@@ -381,6 +403,112 @@ std::vector<CallRule> wrappers_in(const std::vector<Token>& t, const std::vector
         if (!wrapper.arguments.empty()) found.push_back(std::move(wrapper));
     }
     return found;
+}
+
+// The members of the structs a source defines, in order: `struct TextSetting { const char* key;
+// const char* label; };` gives TextSetting → key, label.
+std::map<std::string, std::vector<std::string>> struct_members(const std::vector<Token>& t) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+        if (!(t[i].kind == Kind::identifier && (t[i].text == "struct" || t[i].text == "class")) ||
+            t[i + 1].kind != Kind::identifier || !is_punct(t[i + 2], "{"))
+            continue;
+        std::size_t close = matching(t, i + 2, t.size());
+        std::vector<std::string> members;
+        for (Range d : split(t, {i + 3, close}, ";")) {
+            std::size_t end = d.second;
+            bool function = false;
+            for (std::size_t k = d.first; k < d.second; ++k) {
+                if (is_punct(t[k], "(")) function = true;
+                if (is_punct(t[k], "=") || is_punct(t[k], "{") || is_punct(t[k], "[")) {
+                    end = k;
+                    break;
+                }
+            }
+            if (function || end == d.first || t[end - 1].kind != Kind::identifier) continue;
+            if (t[d.first].text == "static" || t[d.first].text == "using" || t[d.first].text == "friend")
+                continue;
+            members.push_back(t[end - 1].text);
+        }
+        out[t[i + 1].text] = members;
+    }
+    return out;
+}
+
+// The members that a rule's call is given as `x.member` or `x->member`.
+std::set<std::string> translated_members(const std::vector<Token>& t, const std::vector<CallRule>& rules) {
+    std::set<std::string> out;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        for (const CallRule& rule : rules) {
+            std::optional<std::size_t> open = call_opening(t, i, rule.name);
+            if (!open) continue;
+            std::vector<Range> args = split(t, {*open + 1, matching(t, *open, t.size())}, ",");
+            for (int a : rule.arguments) {
+                if (a >= int(args.size())) continue;
+                Range r = args[a];
+                if (r.second - r.first >= 3 && t[r.second - 1].kind == Kind::identifier &&
+                    (is_punct(t[r.second - 2], ".") || is_punct(t[r.second - 2], "->")))
+                    out.insert(t[r.second - 1].text);
+            }
+        }
+    return out;
+}
+
+// One braced value of a struct: the texts of the translated members, by position or by name.
+void member_texts(const std::vector<Token>& t, Range element, const std::vector<std::string>& members,
+                  const std::set<std::string>& translated,
+                  const std::map<std::string, std::set<std::string>>& constants,
+                  std::vector<std::pair<std::string, int>>& out) {
+    std::vector<Range> values = split(t, element, ",");
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        Range r = values[v];
+        std::string member = v < members.size() ? members[v] : "";
+        if (r.second - r.first >= 3 && is_punct(t[r.first], ".") && is_punct(t[r.first + 2], "=")) {
+            member = t[r.first + 1].text;
+            r.first += 3;
+        }
+        if (!translated.count(member) || r.first >= r.second) continue;
+        Evaluated e = evaluate(t, r, constants);
+        for (const std::string& text : e.texts)
+            out.emplace_back(text, t[r.first].line);
+    }
+}
+
+// Texts in tables of a struct whose member the same source translates: `const TextSetting
+// textSettings[] = {{"business", "Business name"}, …};` with `tr_text(s.label)`.
+std::vector<std::pair<std::string, int>>
+table_texts(const std::vector<Token>& t, const std::vector<CallRule>& rules,
+            const std::map<std::string, std::set<std::string>>& constants) {
+    std::vector<std::pair<std::string, int>> out;
+    std::set<std::string> translated = translated_members(t, rules);
+    if (translated.empty()) return out;
+    std::map<std::string, std::vector<std::string>> structs = struct_members(t);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != Kind::identifier || !structs.count(t[i].text)) continue;
+        if (i > 0 && (t[i - 1].text == "struct" || t[i - 1].text == "class")) continue;
+        const std::vector<std::string>& members = structs[t[i].text];
+        // NAME x[] = {…}, std::vector<NAME> x = {…}: a list; NAME x = {…}, NAME{…}: one value.
+        bool list = i > 0 && is_punct(t[i - 1], "<");
+        std::size_t k = i + 1;
+        if (list && k < t.size() && is_punct(t[k], ">")) ++k;
+        if (k < t.size() && t[k].kind == Kind::identifier) ++k;
+        if (k < t.size() && is_punct(t[k], "[")) {
+            list = true;
+            k = matching(t, k, t.size()) + 1;
+        }
+        if (k < t.size() && is_punct(t[k], "=")) ++k;
+        if (k >= t.size() || !is_punct(t[k], "{")) continue;
+        std::size_t close = matching(t, k, t.size());
+        if (!list) {
+            member_texts(t, {k + 1, close}, members, translated, constants, out);
+            continue;
+        }
+        for (Range element : split(t, {k + 1, close}, ","))
+            if (element.second > element.first && is_punct(t[element.first], "{"))
+                member_texts(t, {element.first + 1, matching(t, element.first, element.second)}, members,
+                             translated, constants, out);
+    }
+    return out;
 }
 
 } // namespace
@@ -492,6 +620,8 @@ void scan_source(const std::string& text, const std::string& fileName, const std
             }
         }
     }
+    for (const auto& [text, line] : table_texts(t, rules, constants))
+        out.keys.emplace(text, KeySource{fileName, line});
 }
 
 SourceScan scan_sources(const std::vector<std::filesystem::path>& folders,

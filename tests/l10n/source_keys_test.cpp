@@ -110,6 +110,40 @@ void f() {
     EXPECT_EQ(keys, (Keys{"Sync account", "The same on all your devices.", "Number", "Via two wrappers"}));
 }
 
+TEST(SourceScan, NamedLambdasAndTablesOfTranslatedMembersGiveKeys) {
+    const char* source = R"(
+struct TextSetting {
+    const char* key;
+    const char* label;
+    const char* hint = nullptr; // nullptr for none
+    int width() const;
+};
+const TextSetting textSettings[] = {
+    {"business", "Business name", nullptr},
+    {"currency", "Currency symbol", "Rs, $, AED"},
+};
+std::vector<TextSetting> more = {{"footer", .label = "Note at the bottom"}};
+void build() {
+    auto heading = [&](const char* text) { column->addWidget(new TextView(tr_text(text))); };
+    auto note = [this](const char* text, int colour) mutable -> void { add(tr_text(text), colour); };
+    heading("Business details");
+    note("Printed at the top of receipts.", 1);
+    for (const TextSetting& s : textSettings) {
+        frame(tr_text(s.label));
+        if (s.hint) line->setPlaceholderText(tr_text(s.hint));
+    }
+})";
+    test::TempDataHome home;
+    const auto folder = home.root() / "ui";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.cpp") << source;
+    Keys keys;
+    for (const auto& [key, where] : scan_sources({folder}, key_call_rules()).keys)
+        keys.insert(key);
+    EXPECT_EQ(keys, (Keys{"Business details", "Printed at the top of receipts.", "Business name",
+                          "Currency symbol", "Rs, $, AED", "Note at the bottom"}));
+}
+
 TEST(Placeholders, AreTheWordsInBraces) {
     EXPECT_EQ(placeholders_of("{what} {n} of {n}, {not a name} {}"), (std::vector<std::string>{"n", "what"}));
     EXPECT_TRUE(placeholders_of("No braces").empty());

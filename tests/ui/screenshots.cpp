@@ -4,6 +4,9 @@
 // reports with a report's page; a booking's detail page, the booking editor with a refusal and
 // the quick form of "Receive payment".
 //   ui_screenshots <output folder>
+//   ui_screenshots <output folder> --languages=ur,hi,ja,ru,de
+// The second form saves, for each language given, the dashboard, the bookings list, a booking's
+// page, its editor with a refusal, the settings and the booking confirmation's preview.
 // Runs offscreen over a fresh data folder with the clock on a fixed day.
 
 #include "platform/assets.h"
@@ -20,6 +23,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/editor/quick_form.h"
 #include "ui/editor/record_editor_page.h"
+#include "ui/records/record_detail_page.h"
 #include "ui/records/record_list_controls.h"
 #include "ui/records/record_list_screen.h"
 #include "ui/records/record_pages.h"
@@ -112,6 +116,52 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
     close_top();
 }
 
+// The screens of one language with the sample data: dashboard, list, a booking's page, its
+// editor refused, settings, and the preview of the booking's confirmation.
+void shoot_language(AppController& controller, RootApp& root, const QString& language, QDir& out) {
+    test::run(set_ui_language(language.toStdString()));
+    const std::vector<QSize> sizes = {QSize(1280, 720), QSize(800, 600)};
+    auto name = [&](const char* what, QSize size) {
+        return out.filePath(
+            QString("%1-%2-%3x%4.png").arg(what, language).arg(size.width()).arg(size.height()));
+    };
+    root.shell()->select(0);
+    for (QSize size : sizes)
+        shoot(root, size, name("dashboard", size));
+    root.shell()->select(1);
+    for (QSize size : sizes)
+        shoot(root, size, name("bookings", size));
+    root.shell()->select(int(root.shell()->destinations().size()) - 1);
+    for (QSize size : sizes)
+        shoot(root, size, name("settings", size));
+    root.shell()->select(0);
+    shoot_record_pages(controller, root, language, out);
+
+    // The confirmation's preview, opened from the booking's page.
+    const Record* booking = nullptr;
+    for (const Record& b : controller.store().tableRecords("bookings"))
+        if (b.textValue("status") == "Confirmed") booking = &b;
+    if (!booking) return;
+    root.resize(1280, 900);
+    open_record_detail(&root, controller, "bookings", booking->id);
+    test::settle();
+    auto* detail = dynamic_cast<RecordDetailPage*>(PageStack::find(&root)->top());
+    if (detail && !detail->documentButtons().empty()) {
+        detail->documentButtons().front()->click();
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000)) {
+            QTest::qWait(200);
+            test::settle();
+            QWidget* preview = QApplication::activeModalWidget();
+            const QString file = out.filePath(QString("confirmation-preview-%1.png").arg(language));
+            if (preview->grab().save(file)) std::printf("%s\n", qPrintable(file));
+            preview->close();
+            test::settle();
+        }
+    }
+    if (StackPage* top = PageStack::find(&root)->top()) top->finish(false);
+    test::settle();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +182,22 @@ int main(int argc, char** argv) {
     set_system_preferred_locales(std::vector<std::string>{"en-GB"});
     edit_values_hook() = show_quick_form_dialog;
     install_document_printing(); // the detail page shows its document button
+
+    if (argc > 2 && QString(argv[2]).startsWith("--languages=")) {
+        set_print_service(std::make_shared<SystemPrintService>());
+        test::TempDataHome home;
+        AppController controller(hall_definition(), home.root());
+        test::run(controller.startUp());
+        test::run(controller.addSampleData());
+        auto theme = std::make_shared<FixedSystemTheme>(false);
+        RootApp root(controller, theme);
+        root.show();
+        install_record_page_hooks(controller);
+        for (const QString& language : QString(argv[2]).section('=', 1).split(',', Qt::SkipEmptyParts))
+            shoot_language(controller, root, language, out);
+        test::run(set_ui_language("en"));
+        return 0;
+    }
 
     {
         // A start-up that fails: its sentence in the middle of the window, at two widths.

@@ -47,8 +47,7 @@ void DateBox::paintEvent(QPaintEvent*) {
                 calendarIconSize, calendarIconSize);
     paint_icon(painter, icon, "calendar_today", theme.scheme.onSurfaceVariant);
     qreal room = std::max<qreal>(1, width() - calendarIconSize - 8);
-    WrappedText text(this->text(), font(), room, 1, value_alignment(layoutDirection()),
-                     value_direction(this->text(), layoutDirection()));
+    WrappedText text(this->text(), font(), room, 1, Qt::AlignLeading, layoutDirection());
     painter.setPen(theme.scheme.onSurface);
     text.draw(painter, QPointF(rtl ? calendarIconSize + 8 : 0, (height() - text.size().height()) / 2));
 }

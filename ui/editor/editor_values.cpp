@@ -49,15 +49,6 @@ QString text_field_message(const FieldDefinition& field, const QString& text) {
     return {};
 }
 
-Qt::LayoutDirection value_direction(const QString& text, Qt::LayoutDirection page) {
-    if (page == Qt::RightToLeft && !text.isRightToLeft()) return Qt::LeftToRight;
-    return page;
-}
-
-Qt::Alignment value_alignment(Qt::LayoutDirection page) {
-    return (page == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-}
-
 QString field_label(const FieldDefinition& field) {
     QString label = QString::fromStdString(translate(field.label));
     if (field.required) label += QStringLiteral(" *");

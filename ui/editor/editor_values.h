@@ -27,12 +27,6 @@ json::value collected_text_value(FieldKind kind, const QString& text);
 // translated; empty when it is fine. Required comes first.
 QString text_field_message(const FieldDefinition& field, const QString& text);
 
-// The direction to set a value in: its own (a date, a phone number, a Latin name reads left to
-// right inside an Arabic page), else the page's.
-Qt::LayoutDirection value_direction(const QString& text, Qt::LayoutDirection page);
-// The alignment that puts such a value at the page's start edge.
-Qt::Alignment value_alignment(Qt::LayoutDirection page);
-
 // The label of a field editor: the translated label and " *" for a required field.
 QString field_label(const FieldDefinition& field);
 

@@ -82,8 +82,7 @@ void PickerBox::paintEvent(QPaintEvent*) {
         count() == 0 ? with_opacity(theme.scheme.onSurface, 0.3) : theme.scheme.onSurfaceVariant;
     paint_icon(painter, arrow, "arrow_drop_down", arrowColour);
     qreal room = std::max<qreal>(1, width() - arrowSize - 4);
-    WrappedText text(currentText(), font(), room, 1, value_alignment(layoutDirection()),
-                     value_direction(currentText(), layoutDirection()));
+    WrappedText text(currentText(), font(), room, 1, Qt::AlignLeading, layoutDirection());
     painter.setPen(theme.scheme.onSurface);
     text.draw(painter, QPointF(rtl ? arrowSize + 4 : 0, (height() - text.size().height()) / 2));
 }

@@ -18,6 +18,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
 #include "ui/widgets/text_view.h"
+#include "ui/widgets/wrapped_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -159,7 +160,8 @@ void RecordDetailPage::rebuild() {
 
     deleted_ = false;
     deletedState_ = nullptr;
-    topBar()->setTitle(qs(translate(table->singularLabel) + " \u00B7 " + controller_.recordTitle(record)));
+    topBar()->setTitle(join_parts({qs(translate(table->singularLabel)), qs(controller_.recordTitle(record))},
+                                  QString::fromUtf8(" \u00B7 ")));
     edit_->show();
     delete_->show();
     if (!scroll_) {

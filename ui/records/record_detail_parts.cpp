@@ -1,11 +1,9 @@
 #include "ui/records/record_detail_parts.h"
 
 #include "records/translation.h"
-#include "ui/editor/editor_values.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/text_view.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,13 +20,6 @@ DetailFieldRow::DetailFieldRow(const std::string& label, const QString& value, s
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(2);
     label_->setColour(ColourRole::muted);
-    // A date or a phone number keeps its own order on an Arabic page, at the page's start edge.
-    const QString shown = value_->text();
-    const Qt::LayoutDirection page = QGuiApplication::layoutDirection();
-    if (value_direction(shown, page) != page) {
-        value_->setLayoutDirection(value_direction(shown, page));
-        value_->setAlignment(value_alignment(page));
-    }
     if (colour) {
         value_->setStyle(TextStyle::body, QFont::Bold);
         value_->setColour(ColourRole::fixed, *colour);

@@ -108,13 +108,10 @@ RecordRow record_row_of(const AppController& controller, const Record& record) {
             translate(v.label) + ": " +
             format_display_value(controller, Cell(v.compute(record, controller.store())), v.isMoney));
     }
-    std::string summary;
-    for (const std::string& part : parts) {
-        if (part.empty()) continue;
-        if (!summary.empty()) summary += " \u00B7 ";
-        summary += part;
-    }
-    row.summary = qs(summary);
+    QStringList shown;
+    for (const std::string& part : parts)
+        if (!part.empty()) shown << qs(part);
+    row.summary = join_parts(shown, QString::fromUtf8(" \u00B7 "));
     if (table->statusBadge) row.badge = table->statusBadge(record, controller.store());
     return row;
 }

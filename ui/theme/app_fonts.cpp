@@ -1,6 +1,8 @@
 #include "ui/theme/app_fonts.h"
 
+#include "exchange/pdf_fonts.h"
 #include "platform/assets.h"
+#include "records/translation.h"
 
 #include <QByteArray>
 #include <QFontDatabase>
@@ -20,6 +22,20 @@ bool load_app_fonts() {
         return all;
     }();
     return loaded;
+}
+
+QStringList interface_font_families(const QStringList& themeFamilies) {
+    // Asked for by every font a widget makes: the list is made again only when the language changes.
+    static std::string language;
+    static QStringList fallbacks;
+    const std::string& current = Translations::instance().currentLanguage.value();
+    if (fallbacks.isEmpty() || language != current) {
+        language = current;
+        fallbacks.clear();
+        for (const std::string& family : script_fallback_families(current))
+            fallbacks << QString::fromStdString(family);
+    }
+    return themeFamilies + fallbacks;
 }
 
 } // namespace tessaly

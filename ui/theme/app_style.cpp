@@ -1,6 +1,7 @@
 #include "ui/theme/app_style.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleFactory>
@@ -111,6 +112,14 @@ void AppStyle::polish(QWidget* widget) {
     // frame, which would hold the focus without showing it. Keys that the focused control leaves
     // (Page Down) still reach it and scroll. Text fields and lists keep their focus.
     if (widget && widget->metaObject() == &QScrollArea::staticMetaObject) widget->setFocusPolicy(Qt::NoFocus);
+    // A text field's text stands at the page's start edge whatever its own direction, as the
+    // pickers' values beside it do: a Latin name typed on an Arabic page sits on the right.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const Qt::Alignment a = edit->alignment();
+        if (!(a & Qt::AlignAbsolute) && (a & Qt::AlignHorizontal_Mask) == Qt::AlignLeading)
+            edit->setAlignment((edit->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                               (a & Qt::AlignVertical_Mask));
+    }
 }
 
 void use_app_style() {

@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/theme/app_fonts.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,7 +106,7 @@ QPalette palette_of(const AppTheme& theme) {
 
 QFont text_font(const AppTheme& theme, TextStyle style, std::optional<int> weight) {
     QFont font;
-    font.setFamilies(theme.fontFamilies);
+    font.setFamilies(interface_font_families(theme.fontFamilies));
     font.setStyleStrategy(QFont::PreferAntialias);
     int size = 14;
     int w = QFont::Normal;

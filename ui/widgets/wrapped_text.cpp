@@ -1,6 +1,7 @@
 #include "ui/widgets/wrapped_text.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLine>
@@ -10,10 +11,10 @@
 namespace tessaly {
 
 namespace {
-QTextOption option_for(Qt::Alignment alignment, Qt::LayoutDirection direction) {
+QTextOption option_for(const QString& text, Qt::Alignment alignment, Qt::LayoutDirection direction) {
     QTextOption option(QStyle::visualAlignment(direction, alignment & Qt::AlignHorizontal_Mask));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
+    option.setTextDirection(text_direction(text));
     return option;
 }
 } // namespace
@@ -21,7 +22,7 @@ QTextOption option_for(Qt::Alignment alignment, Qt::LayoutDirection direction) {
 WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, int maxLines,
                          Qt::Alignment alignment, Qt::LayoutDirection direction) {
     width = std::max<qreal>(width, 1);
-    QTextOption option = option_for(alignment, direction);
+    QTextOption option = option_for(text, alignment, direction);
     body_ = std::make_unique<QTextLayout>(text, font);
     body_->setTextOption(option);
     body_->setCacheEnabled(true);
@@ -69,6 +70,23 @@ void WrappedText::draw(QPainter& painter, const QPointF& topLeft) const {
     for (int i = 0; i < bodyLines_; ++i)
         body_->lineAt(i).draw(&painter, topLeft);
     if (last_) last_->lineAt(0).draw(&painter, topLeft);
+}
+
+Qt::LayoutDirection text_direction(const QString& text) {
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString join_parts(const QStringList& parts, const QString& separator) {
+    if (!QGuiApplication::isRightToLeft()) return parts.join(separator);
+    QStringList runs;
+    for (const QString& part : parts)
+        runs << isolated(part);
+    // A right-to-left mark first: the parts follow one another from the right.
+    return QChar(0x200F) + runs.join(separator);
 }
 
 qreal natural_text_width(const QString& text, const QFont& font) {

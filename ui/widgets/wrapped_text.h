@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <memory>
 #include <vector>
@@ -27,7 +28,10 @@ public:
     bool elided() const { return elided_; }
 
     // Draws with the painter's pen, the first line's top at topLeft, aligned within the width.
+    // The text runs in its own direction (text_direction); `direction`, the page's, sets the side.
     void draw(QPainter& painter, const QPointF& topLeft) const;
+    // The lines before any elided last one, for finding where a character stands.
+    const QTextLayout& body() const { return *body_; }
 
 private:
     std::unique_ptr<QTextLayout> body_;
@@ -37,6 +41,20 @@ private:
     int lineCount_ = 0;
     bool elided_ = false;
 };
+
+// The direction a text is laid out in, from its first strong character outside isolates: right
+// to left for Arabic and Urdu, left to right for any other text and for one with no letters
+// (a phone number, an amount), whatever the page's direction. The page's direction decides
+// only on which side the text stands.
+Qt::LayoutDirection text_direction(const QString& text);
+
+// The text as a run of its own inside a sentence (U+2068 … U+2069), so that its order holds
+// whatever the sentence's direction.
+QString isolated(const QString& text);
+
+// The parts joined by the separator; when the application lays out from right to left, each part
+// is isolated and they follow one another from the right.
+QString join_parts(const QStringList& parts, const QString& separator);
 
 // Width of the text on one line, without wrapping.
 qreal natural_text_width(const QString& text, const QFont& font);
