@@ -10,26 +10,6 @@
 namespace tessaly::l10n {
 namespace {
 
-// Keys that the scan found after the translators had worked from the list of keys: the files
-// other than Arabic may lack these until they are translated; then this list goes. Nothing else
-// may be missing, and a file that has one of these is checked like any other key.
-const std::set<std::string>& awaiting_translation() {
-    static const std::set<std::string> keys = {
-        "Address",
-        "Business details",
-        "Business name",
-        "Currency symbol",
-        "Everything stays on this device. Make a backup regularly and keep it somewhere safe.",
-        "Note at the bottom of documents",
-        "Printed at the top of receipts, statements and reports.",
-        "Printed documents stay in English so they can be read by customers and banks everywhere.",
-        "Rs, $, AED, \u20B9, \u20AC",
-        "Thank you for your business.",
-        "Your data",
-    };
-    return keys;
-}
-
 const KeySet& program_keys() {
     static const KeySet keys = derive_keys(test::source_path(""));
     return keys;
@@ -40,12 +20,10 @@ std::string quoted(const std::string& key) {
 }
 
 // Every way in which one file differs from the program's keys, one line each.
-std::vector<std::string> faults_of(const json::object& file, const KeySet& keys,
-                                   const std::set<std::string>& mayLack = {}) {
+std::vector<std::string> faults_of(const json::object& file, const KeySet& keys) {
     std::vector<std::string> faults;
     for (const auto& [key, origin] : keys)
-        if (!file.contains(key) && !mayLack.count(key))
-            faults.push_back("lacks " + quoted(key) + " (" + origin + ")");
+        if (!file.contains(key)) faults.push_back("lacks " + quoted(key) + " (" + origin + ")");
     for (const auto& member : file) {
         const std::string key(member.key());
         if (!keys.count(key)) {
@@ -79,18 +57,11 @@ TEST_P(TranslationFileTest, HoldsEveryKeyOfTheProgramAndNothingElse) {
     text << in.rdbuf();
     std::optional<json::value> parsed = parse_json_text(text.str());
     ASSERT_TRUE(parsed && parsed->is_object()) << code << ".json is not a JSON object";
-    std::vector<std::string> faults =
-        faults_of(parsed->get_object(), program_keys(),
-                  code == "ar" ? std::set<std::string>{} : awaiting_translation());
+    std::vector<std::string> faults = faults_of(parsed->get_object(), program_keys());
     std::string report;
     for (const std::string& f : faults)
         report += "\n  " + code + ": " + f;
     EXPECT_TRUE(faults.empty()) << code << ".json has " << faults.size() << " faults:" << report;
-}
-
-TEST(TranslationFiles, AwaitOnlyKeysTheProgramUses) {
-    for (const std::string& key : awaiting_translation())
-        EXPECT_TRUE(program_keys().count(key)) << quoted(key) << " is no key any more: take it off the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationFileTest, ::testing::ValuesIn(translated_language_codes()),
