@@ -15,7 +15,10 @@
 namespace tessaly {
 
 std::string label_in_sentence(const std::string& label) {
-    return QString::fromStdString(translate(label)).toLower().toStdString();
+    std::string shown = translate(label);
+    // German writes every noun with a capital letter, inside a sentence too ("Neu: Buchung").
+    if (Translations::instance().currentLanguage.value() == "de") return shown;
+    return QString::fromStdString(shown).toLower().toStdString();
 }
 
 TranslateHook& translate_hook() {

@@ -27,7 +27,8 @@ TranslateHook& translate_hook();
 std::string translate(const std::string& text, const TranslateArgs& args = {});
 
 // A table's label as it stands inside a sentence ("New {what}", "Delete this {what}?"): translated,
-// then in lower case (Unicode lower-casing of the whole text).
+// then in lower case (Unicode lower-casing of the whole text), except in German, whose nouns keep
+// their capital letter.
 std::string label_in_sentence(const std::string& label);
 std::string substitute_placeholders(const std::string& text, const TranslateArgs& args);
 

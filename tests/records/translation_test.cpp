@@ -74,6 +74,13 @@ TEST_F(TranslationTest, ALabelInsideASentenceIsTranslatedThenInLowerCase) {
     EXPECT_EQ(label_in_sentence("Booking"), "бронь"); // not only ASCII letters
     EXPECT_EQ(label_in_sentence("Event costs"), "расходы i̇");
     EXPECT_EQ(label_in_sentence("Hall"), "hall"); // no entry: the English label
+
+    test::write_file(std::filesystem::path(assets.path().toStdString()) / "l10n" / "de.json",
+                     R"({"Booking":"Buchung"})");
+    test::run(load_translations("de"));
+    EXPECT_EQ(label_in_sentence("Booking"), "Buchung"); // German nouns keep their capital
+    test::run(load_translations("en"));
+    EXPECT_EQ(label_in_sentence("Booking"), "booking");
 }
 
 TEST_F(TranslationTest, ABrokenOrMissingFileLeavesEnglishButTheChosenCode) {

@@ -198,7 +198,8 @@ TEST_F(RecordList, ALanguageChangeRelabelsTheScreenAndKeepsTheSearch) {
     Translations::instance().currentLanguage.set("de");
     settle();
     EXPECT_EQ(f.ui().root().shell()->page(), list); // the same screen, relabelled
-    EXPECT_EQ(list->searchBox()->placeholderText(), "Suche in veranstaltungen");
+    EXPECT_EQ(list->searchBox()->placeholderText(),
+              "Suche in Veranstaltungen"); // German nouns keep their capital
     EXPECT_EQ(list->searchBox()->text(), "ann");
     EXPECT_EQ(list->filterBox()->itemText(0), "Alle");
     EXPECT_EQ(list->model()->rowCount(), 1);
