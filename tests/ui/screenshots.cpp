@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     install_document_printing(); // the detail page shows its document button
 
     if (argc > 2 && QString(argv[2]).startsWith("--languages=")) {
-        set_print_service(std::make_shared<SystemPrintService>());
+        install_document_printing(); // the real dialog, with its texts in the current language
         test::TempDataHome home;
         AppController controller(hall_definition(), home.root());
         test::run(controller.startUp());
@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
             theme->setDark(false);
 
             // The print preview of a report.
-            set_print_service(std::make_shared<SystemPrintService>());
+            install_document_printing(); // the real dialog, with its texts in the current language
             root.resize(1280, 900);
             open_report_page(root.shell(), controller, controller.definition().reports[1]);
             test::settle();
