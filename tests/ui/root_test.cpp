@@ -162,6 +162,18 @@ TEST(LanguageMenuButton, ListsEveryLanguageAndChecksTheCurrentOne) {
 
     run(set_ui_language("xx")); // not a language of the list: English
     EXPECT_EQ(checked(), QStringList{"English"});
+
+    // The menu opens on the current language, so Down, Return picks the next one.
+    run(set_ui_language("bn"));
+    settle();
+    LanguageMenuButton* again = ui.root().shell()->header()->languageButton();
+    again->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->menu()->isVisible(); }, 2000));
+    ASSERT_NE(again->menu()->activeAction(), nullptr);
+    EXPECT_EQ(again->menu()->activeAction()->data().toString(), "bn");
+    QTest::keyClick(again->menu(), Qt::Key_Down);
+    EXPECT_EQ(again->menu()->activeAction()->data().toString(), "de");
+    again->menu()->close();
 }
 
 TEST(LanguageMenuButton, HiddenUntilTheStartUpEnablesIt) {

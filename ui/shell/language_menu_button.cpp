@@ -48,6 +48,9 @@ void LanguageMenuButton::updateChecks() {
 
 void LanguageMenuButton::openMenu() {
     popup_menu_below(*menu_, *this);
+    // The current language is the highlighted entry, so the arrow keys move on from it.
+    for (QAction* action : menu_->actions())
+        if (action->isChecked()) menu_->setActiveAction(action);
 }
 
 } // namespace tessaly
