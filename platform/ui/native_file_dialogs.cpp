@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
@@ -48,8 +50,8 @@ public:
             dialog->setDefaultSuffix(suffix);
             dialog->setNameFilter(name_filter({suffix.toStdString()}));
         }
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        dialog->selectFile(folder.isEmpty() ? name : folder + '/' + name);
+        dialog->setDirectory(save_dialog_folder());
+        dialog->selectFile(name);
         std::optional<QString> chosen = co_await run(dialog);
         if (!chosen) co_return std::nullopt;
         co_return chosen->toStdString();
@@ -77,6 +79,12 @@ private:
 };
 
 } // namespace
+
+QString save_dialog_folder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
 
 std::unique_ptr<FileDialogs> make_native_file_dialogs() {
     return std::make_unique<NativeFileDialogs>();

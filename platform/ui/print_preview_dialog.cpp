@@ -1,6 +1,7 @@
 #include "platform/ui/print_preview_dialog.h"
 
 #include "platform/ui/dialog_finished.h"
+#include "platform/ui/native_file_dialogs.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QString>> ask_save_path(QWidget* parent, QString sugge
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->setNameFilter(filter + QStringLiteral(" (*.pdf)"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(save_dialog_folder());
     dialog->selectFile(suggestedName);
     dialog->open();
     int result = co_await dialog_finished(dialog);

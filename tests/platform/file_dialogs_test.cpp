@@ -1,0 +1,24 @@
+// Where the save dialogs start.
+#include "platform/ui/native_file_dialogs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+TEST(SaveDialogFolder, IsTheDocumentsFolderOrHomeWhenThereIsNone) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    EXPECT_EQ(QDir(save_dialog_folder()).canonicalPath(), QDir(home.path()).canonicalPath());
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(QDir(save_dialog_folder()).canonicalPath(), QDir(home.path() + "/Documents").canonicalPath());
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+} // namespace
+} // namespace tessaly
