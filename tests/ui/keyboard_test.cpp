@@ -7,6 +7,7 @@
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/dialogs/dialog_focus_return.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/home_shell.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoroTimer>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -354,6 +356,34 @@ TEST(Keyboard, TheHeaderKeepsItsStartMarginInRightToLeft) {
         settle();
         EXPECT_EQ(header->width() - 1 - first->geometry().right(), margin);
     }
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+// Without a window manager nobody activates the window under a dialog that closed: the program
+// does, so the keyboard reaches the control that opened the dialog again.
+TEST(Keyboard, AClosedDialogGivesTheKeyboardBackToTheWindowUnderIt) {
+    install_dialog_focus_return();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* opener = new AppButton(AppButton::Kind::lesser, "add", "Open", &window);
+    layout->addWidget(opener);
+    window.show();
+    activate(window);
+    opener->setFocus();
+    auto* dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    activate(*dialog);
+    dialog->close();
+    QApplication::setActiveWindow(nullptr); // what a bare X server leaves behind
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
+    EXPECT_EQ(focused(), opener);
 }
 
 } // namespace

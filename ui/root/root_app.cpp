@@ -4,6 +4,7 @@
 #include "records/app_controller.h"
 #include "records/translation.h"
 #include "ui/dialogs/app_dialog.h"
+#include "ui/dialogs/dialog_focus_return.h"
 #include "ui/root/app_locale.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/page_stack.h"
@@ -29,6 +30,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
     , stack_(new QStackedLayout(this)) {
     load_app_fonts();
     use_app_style();
+    install_dialog_focus_return();
     current_ = systemTheme_->isDark() ? dark_theme() : light_theme();
     from_ = to_ = current_;
     applyTheme();
