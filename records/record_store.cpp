@@ -147,6 +147,7 @@ const Record* RecordTable::find(std::string_view id) const {
 }
 
 RecordTable& RecordStore::tableRecords(std::string_view tableKey) {
+    memo_.answers.clear(); // the caller may change the table
     for (auto& [key, table] : tables)
         if (key == tableKey) return table;
     tables.emplace_back(std::string(tableKey), RecordTable{});
@@ -191,20 +192,39 @@ bool values_equal(const json::value* stored, const json::value& wanted) {
 
 std::vector<const Record*> RecordStore::recordsWhere(std::string_view tableKey, std::string_view fieldKey,
                                                      const json::value& value) const {
+    std::string question;
+    if (memo_.scopes > 0) {
+        // Values that are equal but written differently (1 and 1.0) are only asked twice.
+        question.append(tableKey).append(1, '\0').append(fieldKey).append(1, '\0').append(
+            json::serialize(value));
+        if (auto it = memo_.answers.find(question); it != memo_.answers.end()) return it->second;
+    }
     std::vector<const Record*> out;
     if (const RecordTable* t = findTable(tableKey))
         for (const Record& r : *t)
             if (values_equal(r.value(fieldKey), value)) out.push_back(&r);
+    if (memo_.scopes > 0) memo_.answers.emplace(std::move(question), out);
     return out;
 }
 
+RememberedQueries::RememberedQueries(const RecordStore& store)
+    : store_(store) {
+    ++store_.memo_.scopes;
+}
+
+RememberedQueries::~RememberedQueries() {
+    if (--store_.memo_.scopes == 0) store_.memo_.answers.clear();
+}
+
 void RecordStore::putRecord(Record record) {
+    memo_.answers.clear();
     std::string key = record.table;
     tableRecords(key).put(std::move(record));
     dirtyTables.insert(key);
 }
 
 void RecordStore::deleteRecord(const Record& record) {
+    memo_.answers.clear();
     std::string key = record.table, id = record.id; // the record may live in the table itself
     tableRecords(key).remove(id);
     dirtyTables.insert(key);

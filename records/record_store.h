@@ -125,6 +125,34 @@ public:
     long long counter(std::string_view tableKey) const;
     void setCounter(std::string_view tableKey, long long value);
     json::object countersJson() const;
+
+private:
+    friend class RememberedQueries;
+    // The answers of recordsWhere while a RememberedQueries lives; a copy of the store starts
+    // without any.
+    struct QueryMemo {
+        std::unordered_map<std::string, std::vector<const Record*>> answers;
+        int scopes = 0;
+        QueryMemo() = default;
+        QueryMemo(const QueryMemo&) {}
+        QueryMemo& operator=(const QueryMemo&) { return *this; }
+    };
+    mutable QueryMemo memo_;
+};
+
+// While one lives, the store answers a recordsWhere question asked before from memory: for one
+// drawing that asks the same questions many times (a booking's page sums its payments for each of
+// its figures, its badge and its actions) and changes nothing meanwhile. Adding, replacing or
+// deleting records through the store forgets the answers. Scopes may nest.
+class RememberedQueries {
+public:
+    explicit RememberedQueries(const RecordStore& store);
+    ~RememberedQueries();
+    RememberedQueries(const RememberedQueries&) = delete;
+    RememberedQueries& operator=(const RememberedQueries&) = delete;
+
+private:
+    const RecordStore& store_;
 };
 
 // The whole part of a counter value (a decimal truncated toward zero), or nothing when the value

@@ -123,6 +123,7 @@ void BM_BookingPageFigures(benchmark::State& state) {
     const TableDefinition& bookings = *b.controller->definition().table("bookings");
     const Record& booking = *store.recordById("bookings", b.booking);
     for (auto _ : state) {
+        RememberedQueries remember(store); // as the page draws
         double sum = 0;
         for (const ComputedValue& v : bookings.computedValues) {
             sum += v.compute(booking, store);

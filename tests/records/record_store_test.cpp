@@ -82,13 +82,43 @@ TEST(RecordStore, RecordsWhereComparesNumbersByValueAndTextsExactly) {
         return out;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(ids(1), (V{"int", "double"}));
-    EXPECT_EQ(ids(1.0), (V{"int", "double"}));
-    EXPECT_EQ(ids("1"), (V{"text"}));
-    EXPECT_EQ(ids(true), (V{"yes"}));
-    EXPECT_EQ(ids(nullptr), (V{"null", "absent"}));
-    EXPECT_EQ(ids(2), V{});
-    EXPECT_TRUE(store.recordsWhere("unknown", "v", 1).empty());
+    auto check = [&] {
+        EXPECT_EQ(ids(1), (V{"int", "double"}));
+        EXPECT_EQ(ids(1.0), (V{"int", "double"}));
+        EXPECT_EQ(ids("1"), (V{"text"}));
+        EXPECT_EQ(ids(true), (V{"yes"}));
+        EXPECT_EQ(ids(nullptr), (V{"null", "absent"}));
+        EXPECT_EQ(ids(2), V{});
+        EXPECT_TRUE(store.recordsWhere("unknown", "v", 1).empty());
+    };
+    check();
+    RememberedQueries remember(store); // answers kept: the same ones, asked once and again
+    check();
+    check();
+}
+
+TEST(RecordStore, RememberedAnswersAreForgottenWhenRecordsChange) {
+    RecordStore store;
+    store.putRecord(Record{"payments", "p1", {{"booking", "b1"}}});
+    auto count = [&] { return store.recordsWhere("payments", "booking", "b1").size(); };
+    {
+        RememberedQueries outer(store);
+        EXPECT_EQ(count(), 1u);
+        store.putRecord(Record{"payments", "p2", {{"booking", "b1"}}});
+        EXPECT_EQ(count(), 2u);
+        {
+            RememberedQueries inner(store);
+            store.deleteRecord(*store.recordById("payments", "p1"));
+            EXPECT_EQ(count(), 1u);
+        }
+        store.tableRecords("payments").put(Record{"payments", "p3", {{"booking", "b1"}}});
+        EXPECT_EQ(count(), 2u);
+        RecordStore copy = store; // a copy remembers nothing of its own
+        copy.tables.clear();
+        EXPECT_TRUE(copy.recordsWhere("payments", "booking", "b1").empty());
+    }
+    store.recordById("payments", "p2")->values.clear(); // outside a scope: asked afresh
+    EXPECT_EQ(count(), 1u);
 }
 
 TEST(Record, ToJsonPutsTheIdFirst) {

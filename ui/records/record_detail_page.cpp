@@ -125,6 +125,8 @@ RecordDetailPage::~RecordDetailPage() {
 }
 
 void RecordDetailPage::rebuild() {
+    // Every figure, the badge and the actions ask for the same related records: once each.
+    RememberedQueries remember(controller_.store());
     const TableDefinition* table = controller_.definition().table(tableKey_);
     const Record* record = controller_.store().recordById(tableKey_, recordId_);
 
