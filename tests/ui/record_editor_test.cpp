@@ -263,6 +263,14 @@ TEST(RecordEditor, FieldWidthsFollowTheWindow) {
     f.ui().resize(820, 600);
     for (FieldEditor* e : page->editors())
         EXPECT_EQ(e->width(), e->field().kind == FieldKind::multiline ? 736 : 360) << e->field().key;
+    f.ui().resize(1280, 720);
+    settle();
+    // Fields of one row stand at its top, beside a taller one too (the status next to the notes).
+    FieldEditor* status = page->editor("status");
+    FieldEditor* notes = page->editor("notes");
+    ASSERT_TRUE(status && notes);
+    ASSERT_GT(notes->height(), status->height());
+    EXPECT_EQ(status->geometry().top(), notes->geometry().top());
     page->finish(false);
     settle();
 }

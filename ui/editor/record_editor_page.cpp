@@ -75,6 +75,7 @@ RecordEditorPage::RecordEditorPage(const QString& title, const std::string& save
     column_->addWidget(bannerSlot_);
     auto* form = new QWidget(content_);
     flow_ = new FlowLayout(form, fieldGap, fieldGap);
+    flow_->setItemsAtTop(true);
     for (const FieldDefinition& field : fields_) {
         FieldEditor* editor = make_field_editor(controller_, field, values_, form);
         editors_.push_back(editor);

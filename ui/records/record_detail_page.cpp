@@ -206,6 +206,7 @@ QWidget* RecordDetailPage::buildBody(const TableDefinition& table, const Record&
 
     auto* fields = new Card(content);
     auto* fieldFlow = new FlowLayout(fields, 16, 0);
+    fieldFlow->setItemsAtTop(true);
     fieldFlow->setContentsMargins(16, 16, 16, 16);
     if (table.numberPrefix) {
         fieldRows_.push_back(
@@ -223,6 +224,7 @@ QWidget* RecordDetailPage::buildBody(const TableDefinition& table, const Record&
         layout->addSpacing(12);
         auto* computed = new TintedCard(content);
         auto* computedFlow = new FlowLayout(computed, 16, 0);
+        computedFlow->setItemsAtTop(true);
         computedFlow->setContentsMargins(16, 16, 16, 16);
         for (const ComputedValue& value : table.computedValues) {
             const double result = value.compute ? value.compute(record, store) : 0.0;

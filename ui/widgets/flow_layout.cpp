@@ -95,7 +95,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         int x = centred_ ? area.x() + (area.width() - width) / 2 : area.x();
         for (const Placed& p : row) {
             if (apply) {
-                QRect r(x, y + (rowHeight - p.size.height()) / 2, p.size.width(), p.size.height());
+                QRect r(x, atTop_ ? y : y + (rowHeight - p.size.height()) / 2, p.size.width(),
+                        p.size.height());
                 if (rtl) r.moveLeft(area.x() + area.right() - r.right());
                 p.item->setGeometry(r);
             }

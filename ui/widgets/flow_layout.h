@@ -6,7 +6,8 @@
 namespace tessaly {
 
 // Items in rows that wrap: each row from the start edge (or centred), with fixed gaps across
-// and between rows; items of a row are centred vertically. Mirrors in right-to-left layouts.
+// and between rows; items of a row are centred vertically, or lined up at the row's top (a form's
+// fields, whose labels then stand on one line). Mirrors in right-to-left layouts.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacingAcross = 8, int spacingBetweenRows = 8);
@@ -14,6 +15,11 @@ public:
 
     void setCentred(bool centred) {
         centred_ = centred;
+        invalidate();
+    }
+
+    void setItemsAtTop(bool atTop) {
+        atTop_ = atTop;
         invalidate();
     }
 
@@ -35,6 +41,7 @@ private:
     int across_;
     int between_;
     bool centred_ = false;
+    bool atTop_ = false;
 };
 
 } // namespace tessaly
