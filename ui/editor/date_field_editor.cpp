@@ -35,7 +35,7 @@ DateBox::DateBox(QWidget* parent)
 }
 
 QSize DateBox::sizeHint() const {
-    return {120, std::max(24, fontMetrics().height() + 4)};
+    return {120, field_entry_height(fontMetrics())};
 }
 
 void DateBox::paintEvent(QPaintEvent*) {

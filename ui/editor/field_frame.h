@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 class QHBoxLayout;
 
@@ -12,6 +14,12 @@ class TextView;
 // The outlined box of a form field: corners of radius 4, the field's label set into the top
 // edge, and under the box the field's message. The border takes the accent colour while a
 // control inside has the focus, the error colour while a message shows.
+// The height of the entry inside a field's outline, the same for typed text, pickers and dates, so
+// that fields side by side line up.
+inline int field_entry_height(const QFontMetrics& metrics) {
+    return std::max(24, metrics.height() + 4);
+}
+
 class FieldFrame : public QWidget {
 public:
     FieldFrame(const QString& label, QWidget* parent = nullptr);

@@ -56,7 +56,7 @@ void PickerBox::setPopupMaxHeight(int height) {
 }
 
 QSize PickerBox::sizeHint() const {
-    return {120, std::max(24, fontMetrics().height() + 4)};
+    return {120, field_entry_height(fontMetrics())};
 }
 
 QSize PickerBox::minimumSizeHint() const {

@@ -68,6 +68,7 @@ TextFieldEditor::TextFieldEditor(const AppController& controller, const FieldDef
         default:
             break;
         }
+        line_->setFixedHeight(field_entry_height(line_->fontMetrics()));
         entry = line_;
     }
     entry->setAccessibleName(frame_->label());
