@@ -36,6 +36,7 @@ public:
     QCoro::Task<std::optional<OpenedFile>> openFile(std::vector<std::string> extensions) override {
         QPointer<QFileDialog> dialog = make(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setDirectory(file_dialog_folder());
         if (!extensions.empty()) dialog->setNameFilter(name_filter(extensions));
         std::optional<QString> chosen = co_await run(dialog);
         if (!chosen) co_return std::nullopt;
@@ -50,7 +51,7 @@ public:
             dialog->setDefaultSuffix(suffix);
             dialog->setNameFilter(name_filter({suffix.toStdString()}));
         }
-        dialog->setDirectory(save_dialog_folder());
+        dialog->setDirectory(file_dialog_folder());
         dialog->selectFile(name);
         std::optional<QString> chosen = co_await run(dialog);
         if (!chosen) co_return std::nullopt;
@@ -74,13 +75,26 @@ private:
         const QStringList files = dialog->selectedFiles();
         dialog->deleteLater();
         if (result != QDialog::Accepted || files.isEmpty()) co_return std::nullopt;
+        remember_file_dialog_choice(files.front());
         co_return QString(files.front());
     }
 };
 
 } // namespace
 
-QString save_dialog_folder() {
+namespace {
+QString& remembered_folder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void remember_file_dialog_choice(const QString& chosenFile) {
+    remembered_folder() = QFileInfo(chosenFile).absolutePath();
+}
+
+QString file_dialog_folder() {
+    if (const QString& last = remembered_folder(); !last.isEmpty() && QFileInfo(last).isDir()) return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
     return QDir::homePath();

@@ -57,14 +57,16 @@ QCoro::Task<std::optional<QString>> ask_save_path(QWidget* parent, QString sugge
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->setNameFilter(filter + QStringLiteral(" (*.pdf)"));
-    dialog->setDirectory(save_dialog_folder());
+    dialog->setDirectory(file_dialog_folder());
     dialog->selectFile(suggestedName);
     dialog->open();
     int result = co_await dialog_finished(dialog);
     std::optional<QString> path;
     if (dialog) {
-        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
             path = dialog->selectedFiles().constFirst();
+            remember_file_dialog_choice(*path);
+        }
         dialog->deleteLater();
     }
     co_return path;

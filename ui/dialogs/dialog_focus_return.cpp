@@ -17,13 +17,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || !widget->parentWidget() || widget->windowType() == Qt::ToolTip)
+        if (!widget->isWindow() || !widget->parentWidget() || widget->windowType() == Qt::ToolTip ||
+            widget->windowType() == Qt::Popup)
             return false;
         QPointer<QWidget> under(widget->parentWidget()->window());
-        // Later, once the system has had its say about which window is active.
-        QTimer::singleShot(0, under, [under] {
-            if (under && under->isVisible() && !QApplication::activeWindow() &&
-                !QApplication::activePopupWidget())
+        QPointer<QWidget> closed(widget);
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != widget && active != under) return false; // the keyboard is elsewhere
+        // A moment later, once the system has said which window is active now (over X that news
+        // comes as an event of its own): only another window of ours that has become active
+        // meanwhile keeps the keyboard.
+        QTimer::singleShot(100, under, [under, closed] {
+            QWidget* now = QApplication::activeWindow();
+            if (under && under->isVisible() && (!now || now == closed) && !QApplication::activePopupWidget())
                 under->activateWindow();
         });
         return false;
