@@ -2,8 +2,10 @@
 
 #include "records/translation.h"
 #include "ui/dialogs/app_dialog.h"
+#include "ui/theme/icons.h"
 
 #include <QCalendarWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -25,6 +27,15 @@ QCoro::Task<std::optional<QDate>> show_date_picker(QWidget* from, QDate initial,
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
     calendar->setFixedWidth(352);
+    // The month buttons get the program's own chevrons, in the colour of the month's title,
+    // pointing back and on in the page's reading direction.
+    const bool rtl = calendar->layoutDirection() == Qt::RightToLeft;
+    const QColor onBar = calendar->palette().color(QPalette::HighlightedText);
+    const std::pair<const char*, bool> months[] = {{"qt_calendar_prevmonth", true},
+                                                   {"qt_calendar_nextmonth", false}};
+    for (const auto& [name, back] : months)
+        if (auto* button = calendar->findChild<QToolButton*>(name))
+            button->setIcon(tinted_icon(back != rtl ? "chevron_left" : "chevron_right", onBar, 20));
     dialog->contentLayout()->addWidget(calendar);
     dialog->addButton(AppButton::Kind::text, QString::fromStdString(translate("Cancel")), 0);
     dialog->addButton(AppButton::Kind::main, QString::fromStdString(translate("OK")), 1);
