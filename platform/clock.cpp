@@ -15,14 +15,19 @@ std::chrono::system_clock::time_point SystemClock::now() const {
     return std::chrono::system_clock::now();
 }
 
-Date SystemClock::today() const {
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+std::tm local_time(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &t);
 #else
     localtime_r(&t, &local);
 #endif
+    return local;
+}
+
+Date SystemClock::today() const {
+    const std::tm local = local_time(std::chrono::system_clock::now());
     return Date{std::chrono::year{local.tm_year + 1900}, std::chrono::month{unsigned(local.tm_mon + 1)},
                 std::chrono::day{unsigned(local.tm_mday)}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace tessaly {
@@ -41,6 +42,9 @@ private:
 const Clock& app_clock();
 // Installs a clock for the program (tests); nullptr goes back to the system clock.
 void set_app_clock(std::shared_ptr<Clock> clock);
+
+// The calendar fields of an instant in the machine's local time zone.
+std::tm local_time(std::chrono::system_clock::time_point when);
 
 // Microseconds since 1970-01-01T00:00:00Z by the program's clock.
 long long now_microseconds();

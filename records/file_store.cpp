@@ -127,13 +127,7 @@ void FileSystemOps::keepAside(const fs::path& from, const fs::path& to) {
 }
 
 fs::path unreadable_copy_path(const fs::path& file, std::chrono::system_clock::time_point when) {
-    std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = local_time(when);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     fs::path out = file;

@@ -41,7 +41,7 @@ report() { echo "build-windows: $1 took $(( $(seconds) - $2 )) s"; }
 # the files' hashes; the deb-src lines exist only in a temporary folder of our own, made from
 # the machine's own package sources, so the user's apt configuration is left as it was.
 fetch_source() {
-  local spec=$1 name=${1%%=*} tmp
+  local package=$1 name=${1%%=*} tmp
   [ -d "$sources/$name" ] && return 0
   tmp=$(mktemp -d)
   mkdir -p "$tmp/parts" "$tmp/lists/partial" "$tmp/cache/archives/partial" "$tmp/unpack"
@@ -57,7 +57,7 @@ fetch_source() {
   local opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$tmp/parts"
               -o Dir::State::Lists="$tmp/lists" -o Dir::Cache="$tmp/cache")
   apt-get "${opts[@]}" -qq update
-  (cd "$tmp/unpack" && apt-get "${opts[@]}" -qq --download-only source "$spec")
+  (cd "$tmp/unpack" && apt-get "${opts[@]}" -qq --download-only source "$package")
   local dsc
   dsc=$(ls "$tmp/unpack"/*.dsc | head -1)
   # apt has checked the files against the archive's signed index.

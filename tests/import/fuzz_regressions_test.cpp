@@ -1,10 +1,8 @@
 #include "tests/import/import_test_support.h"
+#include "tests/support/fuzz_inputs.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace tessaly {
 namespace {
@@ -12,11 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> kept_inputs(const std::string& folder) {
-    std::vector<fs::path> files;
-    for (const auto& file : fs::directory_iterator(test::import_data_path(folder)))
-        if (file.is_regular_file() && file.path().filename() != "README.md") files.push_back(file.path());
-    std::sort(files.begin(), files.end());
-    return files;
+    return test::kept_fuzz_inputs(test::import_data_path(folder));
 }
 
 // A test row named after its file: "invalid-utf8-in-cell.xlsx" runs as invalid_utf8_in_cell_xlsx.
@@ -32,9 +26,7 @@ std::string row_name(const ::testing::TestParamInfo<fs::path>& info) {
 class FuzzInput : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(FuzzInput, IsReadOrRefused) {
-    const std::string bytes = test::read_bytes(GetParam());
-    EXPECT_NO_THROW(
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_NO_THROW(test::feed_fuzz_target(test::read_bytes(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed, FuzzInput, ::testing::ValuesIn(kept_inputs("fuzz-seeds")), row_name);

@@ -130,7 +130,7 @@ TEST_P(CryptoVectors, Pbkdf2HmacSha256WithPauses) {
     }
 }
 
-// The GCM specification's test cases 13 to 15 (AES-256, 96-bit IV, no additional data).
+// McGrew and Viega's published GCM test cases 13 to 15 (AES-256, 96-bit IV, no additional data).
 TEST_P(CryptoVectors, Aes256Gcm) {
     struct Case {
         const char* key;

@@ -29,16 +29,7 @@ HomeScreen::HomeScreen(AppController& controller, std::function<void(int)> onNav
     : ShellPage(parent)
     , controller_(controller)
     , onNavigate_(std::move(onNavigate))
-    , scroll_(new QScrollArea(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab goes to the controls on the page, never to the frame around them; keys that the
-    // focused control leaves (Page Down) still reach it and scroll.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(scroll_);
+    , scroll_(addScrollingBody()) {
     rebuild();
 }
 

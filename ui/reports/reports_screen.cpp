@@ -158,13 +158,7 @@ void ReportListRow::keyPressEvent(QKeyEvent* event) {
 ReportsScreen::ReportsScreen(AppController& controller, QWidget* parent)
     : ShellPage(parent)
     , controller_(controller)
-    , scroll_(new QScrollArea(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(scroll_);
+    , scroll_(addScrollingBody()) {
     rebuild();
 }
 

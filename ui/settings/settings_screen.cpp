@@ -61,13 +61,7 @@ SettingsScreen::SettingsScreen(AppController& controller, QWidget* parent)
     : ShellPage(parent)
     , controller_(controller)
     , options_(controller.store().settings)
-    , scroll_(new QScrollArea(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(scroll_);
+    , scroll_(addScrollingBody()) {
     // The texts start from the settings of this moment; a currency never set shows the one in use.
     for (const TextSetting& s : textSettings) {
         auto it = options_.find(s.key);
