@@ -52,17 +52,24 @@ AppController::AppController(const AppDefinition& definition, std::filesystem::p
     };
 }
 
+std::string document_dirty_name(const std::string& document) {
+    if (document == "settings.json") return RecordStore::settingsName;
+    if (document == "counters.json") return RecordStore::countersName;
+    return document.ends_with(".json")
+               ? document.substr(0, document.size() - std::string_view(".json").size())
+               : document;
+}
+
+std::string document_contents_label(const AppDefinition& definition, const std::string& document) {
+    if (document == "settings.json") return translate("settings");
+    if (document == "counters.json") return translate("record numbers");
+    std::string key = document_dirty_name(document);
+    const TableDefinition* table = definition.table(key);
+    return table ? label_in_sentence(table->pluralLabel) : key;
+}
+
 void AppController::noteReplacedUnreadable(const std::string& document, const std::filesystem::path& kept) {
-    std::string what;
-    if (document == "settings.json")
-        what = translate("settings");
-    else if (document == "counters.json")
-        what = translate("record numbers");
-    else {
-        std::string key = document.substr(0, document.size() - std::string_view(".json").size());
-        const TableDefinition* table = definition_.table(key);
-        what = table ? label_in_sentence(table->pluralLabel) : key;
-    }
+    std::string what = document_contents_label(definition_, document);
     notices_.push_back(
         translate("The {table} file could not be read when {name} started. It has been kept as "
                   "{file}, and a new file has been saved in its place.",
@@ -207,7 +214,7 @@ QCoro::Task<void> AppController::saveDirtyTables() {
             text = table_json_text(store_.tableRecords(name));
         }
         try {
-            co_await write_json_document_atomically(fileStore_, document, std::move(text));
+            co_await write_json_document_atomically(fileStore_, document, std::move(text), contents_);
         } catch (...) {
             // What was not written stays dirty, so that the next save tries it again.
             for (std::size_t j = i; j < names.size(); ++j)

@@ -7,6 +7,7 @@
 #include "records/sync_engine.h"
 
 #include <QCoroTask>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,10 @@ private:
     std::unique_ptr<QTimer> periodicSyncTimer_;
     std::unique_ptr<QTimer> pendingSyncTimer_;
     bool syncing_ = false;
+    // Which contents of the data files the store holds (a restore replaces them as a whole), and
+    // the last number given to a restore.
+    std::uint64_t contents_ = 0;
+    std::uint64_t contentsRequested_ = 0;
 };
 
 // Every record that refers to the given one, table by table, field by field, in table order.
@@ -131,5 +136,11 @@ std::vector<ReferencingRecord> find_referencing_records(const AppController& con
 
 // The JSON text of a table file: every record's "id" and values, in table order.
 std::string table_json_text(const RecordTable& table);
+
+// How a sentence names what a data file holds: "settings", "record numbers", or the table's label
+// as it stands in a sentence ("bookings").
+std::string document_contents_label(const AppDefinition& definition, const std::string& document);
+// The name under which the store marks a document changed: "_settings", "_counters" or the table key.
+std::string document_dirty_name(const std::string& document);
 
 } // namespace tessaly

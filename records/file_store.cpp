@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -150,7 +151,8 @@ FileStore::FileStore(std::string slug, fs::path base)
     : ops(std::make_shared<FileSystemOps>())
     , slug_(std::move(slug))
     , base_(std::move(base))
-    , worker_(std::make_unique<QThreadPool>()) {
+    , worker_(std::make_unique<QThreadPool>())
+    , contents_(std::make_shared<std::uint64_t>(0)) {
     worker_->setMaxThreadCount(1);
     worker_->setExpiryTimeout(-1);
 }
@@ -263,10 +265,14 @@ fs::path keep_under_free_name(FileSystemOps& ops, const fs::path& file, const fs
 }
 } // namespace
 
-QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text) {
+bool fits_in_one_document(std::string_view text) {
     // Both limits: a document longer in UTF-8 than a read accepts would come back as absent.
-    if (utf16_length(text) > maxDocumentSize || text.size() > maxDocumentSize)
-        throw StateError("document too large");
+    return text.size() <= maxDocumentSize && utf16_length(text) <= maxDocumentSize;
+}
+
+QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text,
+                                                 std::optional<std::uint64_t> madeFrom) {
+    if (!fits_in_one_document(text)) throw StateError("document too large");
     fs::path path = co_await store.pathOf(name);
     fs::path temp = path;
     temp += ".tmp";
@@ -278,7 +284,8 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     // Writes of one document run one after the other on the worker, so only the first of two
     // saves in flight keeps the old file; the second finds it replaced.
     std::function<std::string()> job = [ops = store.ops, path, temp, text = std::move(text), keep, keptName,
-                                        keepFailed] {
+                                        keepFailed, madeFrom, contents = store.contents_] {
+        if (madeFrom && *madeFrom != *contents) return std::string(); // the data it came from is gone
         if (keep) {
             std::lock_guard lock(keep->mutex);
             std::error_code ec;
@@ -329,6 +336,146 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     }
     std::erase_if(store.unreadable_, [&](const auto& entry) { return entry.second == keep; });
     if (told && store.onReplacedUnreadable) store.onReplacedUnreadable(name, *told);
+}
+
+namespace {
+// One document of a replacement together, as the worker goes through it.
+struct Replacing {
+    std::string name;
+    std::string text;
+    fs::path path, temp;
+    std::shared_ptr<FileStore::KeepState> keep; // when it was unreadable at start-up
+    fs::path keptName;                          // then: the stamped name its old file goes to
+    fs::path old;                               // where the old file is kept meanwhile; empty: none
+    bool oldIsKept = false;                     // there for good: the unreadable file's kept copy
+    bool oldMoved = false;                      // the old file itself went there (no link, no copy)
+    bool written = false;
+    bool renamed = false;
+};
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// Keeps the old file of a document until the replacement is done: under its stamped name when
+// it was unreadable at start-up (where it then stays), else beside it with ".old" appended.
+void keep_old_file(FileSystemOps& ops, Replacing& d) {
+    std::error_code ec;
+    if (!fs::exists(d.path, ec) && !ec) return;
+    if (d.keep) {
+        std::lock_guard lock(d.keep->mutex);
+        if (!d.keep->kept) {
+            d.old = keep_under_free_name(ops, d.path, d.keptName);
+            d.oldIsKept = true;
+        }
+    }
+    if (d.old.empty()) {
+        fs::path old = d.path;
+        old += ".old";
+        remove_quietly(old); // left by a replacement that was cut short
+        ops.keepAside(d.path, old);
+        d.old = old;
+    }
+    d.oldMoved = !d.old.empty() && !fs::exists(d.path, ec);
+}
+
+// After a failure: every document back to its old file, as far as the system lets; gives the
+// documents that could not be put back.
+std::vector<std::string> put_back(FileSystemOps& ops, std::vector<Replacing>& docs) {
+    std::vector<std::string> notPutBack;
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+        Replacing& d = *it;
+        if (d.written && !d.renamed) remove_quietly(d.temp);
+        bool back = true;
+        try {
+            if (d.renamed && !d.old.empty())
+                ops.replaceFile(d.old, d.path);
+            else if (d.renamed)
+                back = fs::remove(d.path) || !fs::exists(d.path);
+            else if (d.oldMoved)
+                ops.replaceFile(d.old, d.path);
+            else if (!d.old.empty())
+                remove_quietly(d.old); // a second name or a copy: the old file is still in place
+        } catch (...) {
+            back = false;
+        }
+        if (!back) notPutBack.push_back(d.name);
+    }
+    std::reverse(notPutBack.begin(), notPutBack.end());
+    return notPutBack;
+}
+} // namespace
+
+QCoro::Task<ReplacedTogether>
+replace_json_documents_together(FileStore& store, std::vector<std::pair<std::string, std::string>> documents,
+                                std::uint64_t contents) {
+    auto docs = std::make_shared<std::vector<Replacing>>();
+    for (auto& [name, text] : documents) {
+        if (!fits_in_one_document(text)) throw StateError("document too large");
+        Replacing d;
+        d.path = co_await store.pathOf(name);
+        d.temp = d.path;
+        d.temp += ".tmp";
+        for (const auto& [n, state] : store.unreadable_)
+            if (n == name) d.keep = state;
+        if (d.keep) d.keptName = unreadable_copy_path(d.path, app_clock().now());
+        d.name = std::move(name);
+        d.text = std::move(text);
+        docs->push_back(std::move(d));
+    }
+    auto notPutBack = std::make_shared<std::vector<std::string>>();
+    // One job: no other write of the store runs between the first temporary file and the last rename.
+    std::function<std::string()> job = [ops = store.ops, docs, notPutBack, contents,
+                                        current = store.contents_]() -> std::string {
+        try {
+            for (Replacing& d : *docs) {
+                d.written = true; // a failure may leave part of it
+                ops->writeFile(d.temp, d.text);
+                std::string().swap(d.text);
+            }
+            for (Replacing& d : *docs)
+                keep_old_file(*ops, d);
+            for (Replacing& d : *docs) {
+                ops->replaceFile(d.temp, d.path);
+                d.renamed = true;
+            }
+        } catch (const std::exception& e) {
+            *notPutBack = put_back(*ops, *docs);
+            return *e.what() ? e.what() : "write failed";
+        } catch (...) {
+            *notPutBack = put_back(*ops, *docs);
+            return "write failed";
+        }
+        for (Replacing& d : *docs) {
+            if (!d.old.empty() && !d.oldIsKept) remove_quietly(d.old);
+            if (!d.keep) continue;
+            std::lock_guard lock(d.keep->mutex);
+            if (d.oldIsKept) d.keep->kept = d.old;
+            d.keep->replaced = true;
+        }
+        *current = contents;
+        return std::string();
+    };
+    ReplacedTogether result;
+    result.error = co_await store.runOnWorker(std::move(job));
+    result.notPutBack = std::move(*notPutBack);
+    if (!result.error.empty()) co_return result;
+    // Tell of the unreadable files kept, as a write does.
+    for (const Replacing& d : *docs) {
+        if (!d.keep) continue;
+        std::optional<fs::path> told;
+        {
+            std::lock_guard lock(d.keep->mutex);
+            if (d.keep->kept && !d.keep->told) {
+                d.keep->told = true;
+                told = d.keep->kept;
+            }
+        }
+        std::erase_if(store.unreadable_, [&](const auto& entry) { return entry.second == d.keep; });
+        if (told && store.onReplacedUnreadable) store.onReplacedUnreadable(d.name, *told);
+    }
+    co_return result;
 }
 
 QCoro::Task<DocumentRead> read_json_document(FileStore& store, std::string name) {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 class QThreadPool;
 
 namespace tessaly {
+
+struct ReplacedTogether;
 
 // The file operations under the store, so that tests can make them fail part-way.
 class FileSystemOps {
@@ -43,6 +46,9 @@ struct DocumentRead {
 
 // Limits of a document, in bytes when read and in characters (UTF-16 units) when written.
 inline constexpr std::size_t maxDocumentSize = 8'388'608;
+// Whether a text can be written as one document: within the limit in characters and in bytes, so
+// that it also reads back.
+bool fits_in_one_document(std::string_view text);
 
 // Reads and writes the JSON documents of one data folder. Every read and write runs on one
 // sequential worker thread, so two saves never share a temporary file.
@@ -76,13 +82,6 @@ public:
     // file that holds the old content.
     std::function<void(const std::string& name, const std::filesystem::path& kept)> onReplacedUnreadable;
 
-private:
-    friend QCoro::Task<void> write_json_document_atomically(FileStore&, std::string, std::string);
-    FileStore(std::string slug, std::filesystem::path base);
-    std::string slug_;
-    std::filesystem::path base_;
-    std::optional<std::filesystem::path> folder_;
-    std::unique_ptr<QThreadPool> worker_;
     // An unreadable document not yet replaced. Shared with the writes in flight on the worker:
     // the kept file once one was made (a write that failed after keeping it does not keep a
     // second one), and whether the document has been replaced and the user told.
@@ -92,7 +91,22 @@ private:
         bool replaced = false;
         bool told = false;
     };
+
+private:
+    friend QCoro::Task<void> write_json_document_atomically(FileStore&, std::string, std::string,
+                                                            std::optional<std::uint64_t>);
+    friend QCoro::Task<ReplacedTogether>
+    replace_json_documents_together(FileStore&, std::vector<std::pair<std::string, std::string>>,
+                                    std::uint64_t);
+    FileStore(std::string slug, std::filesystem::path base);
+    std::string slug_;
+    std::filesystem::path base_;
+    std::optional<std::filesystem::path> folder_;
+    std::unique_ptr<QThreadPool> worker_;
     std::vector<std::pair<std::string, std::shared_ptr<KeepState>>> unreadable_;
+    // Which contents the documents on disk hold: the number of the last replacement of them all
+    // (replace_json_documents_together). Read and written on the worker only.
+    std::shared_ptr<std::uint64_t> contents_;
 };
 
 // Runs CPU work (decoding a large document) on a background thread and gives its error text.
@@ -103,8 +117,31 @@ std::string validate_store_name(const std::string& name);
 
 // Replaces the document through a temporary file beside it; the old file stays whole until the
 // rename. A document marked with keepBeforeReplacing is kept aside first; when that fails, the
-// file is not replaced and the write fails.
-QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text);
+// file is not replaced and the write fails. `madeFrom`: the contents the text was made from
+// (see replace_json_documents_together); a text made from contents that have since been
+// replaced as a whole is not written.
+QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string name, std::string text,
+                                                 std::optional<std::uint64_t> madeFrom = std::nullopt);
+
+// What replacing documents together came to.
+struct ReplacedTogether {
+    // The system's reason when the replacement failed; empty when every document was replaced.
+    std::string error;
+    // After a failure: the documents whose old file could not be put back, so that their files
+    // hold the new text (or none, when there was no old file to put back).
+    std::vector<std::string> notPutBack;
+};
+
+// Replaces the documents (name, text) as one: every text is written to its temporary file first,
+// and only when all are written are they renamed into place, each old file kept until the last
+// rename is done. A failure before the renames removes the temporary files and changes nothing;
+// a failure among them puts back the old files already replaced. A document marked with
+// keepBeforeReplacing keeps its old file as a write does. On success the documents hold the
+// contents numbered `contents`: writes made from earlier contents that are still to run are
+// dropped, since they would mix the old data into the new.
+QCoro::Task<ReplacedTogether>
+replace_json_documents_together(FileStore& store, std::vector<std::pair<std::string, std::string>> documents,
+                                std::uint64_t contents);
 // What the document's file holds, or why it gives no text.
 QCoro::Task<DocumentRead> read_json_document(FileStore& store, std::string name);
 // The document's text, or nothing when it is missing, too large, unreadable or not UTF-8.
