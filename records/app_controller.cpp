@@ -1,5 +1,6 @@
 #include "records/app_controller.h"
 
+#include "records/delete_cascade.h"
 #include "records/errors.h"
 #include "records/money_formatter.h"
 #include "records/text_utils.h"
@@ -421,29 +422,23 @@ QCoro::Task<Record> AppController::saveRecord(Record& record) {
 
 QCoro::Task<void> AppController::deleteRecord(const Record& record) {
     Record target = record; // the record may be the stored one, which is removed below
-    std::vector<ReferencingRecord> refs = find_referencing_records(*this, target);
-    auto isDependent = [&](const TableDefinition* t) {
-        if (!t->parentField) return false;
-        const FieldDefinition* parent = t->field(*t->parentField);
-        return parent && parent->refTable && *parent->refTable == target.table;
-    };
-    std::vector<ReferencingRecord> blocking;
-    for (const auto& ref : refs)
-        if (!isDependent(ref.first)) blocking.push_back(ref);
-    if (!blocking.empty()) {
-        const auto& [t1, x1] = blocking.front();
+    DeleteCascade cascade = delete_cascade(*this, target);
+    if (!cascade.blocking.empty()) {
+        const auto& [t1, x1] = cascade.blocking.front();
         throw ValidationError(translate(
             "This record is used by {n} other records ({what} {name}). Delete or change those first.",
-            {{"n", json::value(static_cast<std::int64_t>(blocking.size()))},
+            {{"n", json::value(static_cast<std::int64_t>(cascade.blocking.size()))},
              {"what", json::string(label_in_sentence(t1->singularLabel))},
              {"name", json::string(recordTitle(x1))}}));
     }
-    std::vector<std::pair<std::string, std::string>> dependents;
-    for (const auto& [t, x] : refs)
-        dependents.emplace_back(x->table, x->id);
-    for (const auto& [tableKey, id] : dependents) {
-        store_.tableRecords(tableKey).remove(id);
-        store_.dirtyTables.insert(tableKey);
+    std::vector<std::pair<std::string, std::string>> going;
+    for (const auto& [t, x] : cascade.removed)
+        going.emplace_back(x->table, x->id);
+    // The deepest first: a save cut short then leaves records without some of their dependent
+    // rows, never a row pointing at a record that is gone.
+    for (auto it = going.rbegin(); it != going.rend(); ++it) {
+        store_.tableRecords(it->first).remove(it->second);
+        store_.dirtyTables.insert(it->first);
     }
     store_.deleteRecord(target);
     co_await saveDirtyTables();

@@ -1,6 +1,8 @@
 #include "records/app_controller.h"
 #include "records/errors.h"
+#include "records/hall/dashboard.h"
 #include "records/hall/hall_definition.h"
+#include "records/money_formatter.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
@@ -120,6 +122,30 @@ TEST_F(HallDefinition, TitlesAndRelations) {
     EXPECT_TRUE(controller.store().recordsOf("expenses").empty());
     run(controller.deleteRecord(*controller.store().recordById("halls", hall)));
     EXPECT_EQ(controller.store().recordById("bookings", b2.id), nullptr);
+}
+
+// The payments and costs of a hall's bookings go with the hall: left behind, they would still
+// count in the dashboard while no booking reaches them.
+TEST_F(HallDefinition, DeletingAHallTakesItsBookingsWithTheirPaymentsAndCosts) {
+    std::string hall = saved("halls", {{"name", "Royal Marquee"}}).id;
+    std::string other = saved("halls", {{"name", "Crystal Hall"}}).id;
+    json::object values = completeBooking(hall);
+    Record b1 = saved("bookings", values);
+    values["slot"] = "Dinner";
+    Record b2 = saved("bookings", values);
+    Record kept = saved("bookings", completeBooking(other));
+    for (const Record* b : {&b1, &b2, &kept})
+        saved("payments", {{"booking", b->id}, {"amount", 1000}, {"date", day(-1)}});
+    saved("expenses", {{"booking", b2.id}, {"amount", 300}, {"category", "Cleaning"}});
+    MoneyFormatter formatter;
+    EXPECT_EQ(tile_received_last_30_days(controller.store(), formatter), "Rs 3,000");
+
+    run(controller.deleteRecord(*controller.store().recordById("halls", hall)));
+    EXPECT_EQ(controller.store().recordsOf("bookings").size(), 1u);
+    ASSERT_EQ(controller.store().recordsOf("payments").size(), 1u);
+    EXPECT_EQ(controller.store().recordsOf("payments")[0].textValue("booking"), kept.id);
+    EXPECT_TRUE(controller.store().recordsOf("expenses").empty());
+    EXPECT_EQ(tile_received_last_30_days(controller.store(), formatter), "Rs 1,000");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/secure_storage.h"
 #include "records/app_controller.h"
+#include "records/delete_cascade.h"
 #include "records/errors.h"
 #include "records/text_utils.h"
 #include "records/translation.h"
@@ -430,15 +431,63 @@ TEST_F(ControllerTest, DeletingRefusesBlockingReferencesAndRemovesDependentRows)
     EXPECT_NE(controller.store().recordById("lines", other.id), nullptr);
     EXPECT_EQ(ops->writtenFiles(), (std::vector<std::string>{"lines.json.json", "orders.json.json"}));
 
-    // One level deep: deleting the shop removes its orders, and their lines stay.
+    // Deleting the shop removes its orders, and their lines with them.
     run(controller.deleteRecord(shop));
     EXPECT_TRUE(controller.store().tableRecords("orders").empty());
-    EXPECT_NE(controller.store().recordById("lines", other.id), nullptr);
+    EXPECT_EQ(controller.store().recordById("lines", other.id), nullptr);
 
     Record unused = saved("products", {{"name", "Unused"}});
     run(controller.deleteRecord(unused));
     EXPECT_EQ(controller.store().recordById("products", unused.id), nullptr);
     EXPECT_EQ(find_referencing_records(controller, lamp).size(), 0u);
+}
+
+// However deep the dependent rows go, they go in the same write, and a reference to any of them
+// from a record that stays blocks the delete as one to the record itself does.
+TEST_F(ControllerTest, DeletingRemovesTheDependentRowsOfDependentRowsInOneWrite) {
+    Record corner = saved("shops", {{"name", "Corner"}});
+    Record market = saved("shops", {{"name", "Market"}});
+    auto order = [&](const Record& shop) {
+        return saved("orders", {{"customer", "A"}, {"shop", json::string(shop.id)}});
+    };
+    auto line = [&](const Record& o) {
+        return saved("lines", {{"order", json::string(o.id)}, {"amount", 5}});
+    };
+    Record o1 = order(corner), o2 = order(corner), kept = order(market);
+    Record l1 = line(o1), l2 = line(o1), l3 = line(o2), keptLine = line(kept);
+    Record note = saved("notes", {{"text", "Call back"}, {"line", json::string(keptLine.id)}});
+
+    DeleteCascade cascade = delete_cascade(controller, corner);
+    std::vector<std::string> removed;
+    for (const auto& [t, x] : cascade.removed)
+        removed.push_back(x->id);
+    EXPECT_EQ(removed, (std::vector<std::string>{o1.id, o2.id, l1.id, l2.id, l3.id}));
+    EXPECT_TRUE(cascade.blocking.empty());
+    std::vector<std::pair<std::string, std::size_t>> perTable;
+    for (const auto& [t, n] : cascade.removedPerTable())
+        perTable.emplace_back(t->key, n);
+    EXPECT_EQ(perTable, (std::vector<std::pair<std::string, std::size_t>>{{"orders", 2}, {"lines", 3}}));
+
+    ops->written.clear();
+    run(controller.deleteRecord(corner));
+    // The deepest first, so that a write cut short leaves nothing pointing at a removed record.
+    EXPECT_EQ(ops->writtenFiles(),
+              (std::vector<std::string>{"lines.json.json", "orders.json.json", "shops.json.json"}));
+    AppController reloaded(test::shop_definition(), home.root());
+    run(reloaded.loadAll());
+    EXPECT_EQ(reloaded.store().tableRecords("orders").size(), 1u);
+    EXPECT_EQ(reloaded.store().tableRecords("lines").size(), 1u);
+    EXPECT_NE(reloaded.store().recordById("lines", keptLine.id), nullptr);
+
+    // The note refers to a line of the market's order: that line would go with the market.
+    ops->written.clear();
+    EXPECT_EQ(test::error_of<ValidationError>(controller.deleteRecord(market)),
+              "This record is used by 1 other records (note Call back). Delete or change those first.");
+    EXPECT_NE(controller.store().recordById("lines", keptLine.id), nullptr);
+    EXPECT_TRUE(ops->writtenFiles().empty());
+    run(controller.deleteRecord(note));
+    run(controller.deleteRecord(market));
+    EXPECT_TRUE(controller.store().tableRecords("lines").empty());
 }
 
 TEST_F(ControllerTest, SavingAnUnchangedStoreWritesNothingButNotifies) {

@@ -63,7 +63,8 @@ const AppDefinition& shop_definition() {
         notes.key = "notes";
         notes.pluralLabel = "Notes";
         notes.singularLabel = "Note";
-        notes.fields = {{"text", "Text", FieldKind::multiline}};
+        notes.fields = {{"text", "Text", FieldKind::multiline},
+                        {"line", "Order line", FieldKind::ref, false, {}, "lines"}};
 
         d.tables = {orders, shops, products, lines, notes};
         d.loadSampleData = [](RecordStore& store) {

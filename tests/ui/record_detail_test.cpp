@@ -282,7 +282,8 @@ TEST(RecordDetailPage, DeleteAsksAndCascades) {
     ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
     settle();
     EXPECT_EQ(title, "Delete this booking?");
-    EXPECT_EQ(text, "BK-0001 will be removed from this device. This cannot be undone.");
+    EXPECT_EQ(text, "BK-0001 will be removed from this device with its 1 payment and 1 event cost. This "
+                    "cannot be undone.");
     answer_dialog("no such button");
     page->deleteButton()->click();
     ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));

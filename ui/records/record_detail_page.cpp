@@ -382,8 +382,7 @@ QCoro::Task<void> RecordDetailPage::deleteRecord() {
     if (!table || !stored) co_return;
     QString title = qs(
         translate("Delete this {what}?", {{"what", json::string(label_in_sentence(table->singularLabel))}}));
-    QString text = qs(translate("{name} will be removed from this device. This cannot be undone.",
-                                {{"name", json::string(controller_.recordTitle(stored))}}));
+    QString text = delete_confirmation_text(controller_, *stored);
     auto asking = confirm_delete_dialog(this, title, text);
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self) co_return;
