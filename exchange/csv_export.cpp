@@ -4,11 +4,16 @@
 #include "records/app_controller.h"
 #include "records/errors.h"
 #include "records/file_store.h"
+#include "records/money_formatter.h"
 #include "records/text_utils.h"
 #include "records/translation.h"
 
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace tessaly {
 
@@ -123,33 +128,132 @@ std::string write_csv(const std::vector<std::string>& headings,
     return out;
 }
 
-std::string export_table_rows(const AppController& controller, const TableDefinition& table) {
-    std::vector<std::string> headings;
-    if (table.numberPrefix) headings.push_back("Number");
-    for (const FieldDefinition& f : table.fields)
-        headings.push_back(f.label);
-    for (const ComputedValue& v : table.computedValues)
-        headings.push_back(v.label);
-
-    std::vector<std::vector<json::value>> rows;
-    if (const RecordTable* records = controller.store().findTable(table.key)) {
-        rows.reserve(records->size());
+namespace {
+// What the export of a table reads, taken from the store in one step: copies of the table's
+// records, what their cells show of other records and in the interface language, and the
+// computed values ready for many records. The rows are made from it alone, so on any thread,
+// while the store goes on changing.
+class TableExportInput : public FieldTextSource {
+public:
+    TableExportInput(const AppController& controller, const TableDefinition& table)
+        : table_(table)
+        , formatter_(MoneyFormatter::from_settings(controller)) {
+        const RecordStore& store = controller.store();
+        const RecordTable* records = store.findTable(table.key);
+        if (records) records_.reserve(records->size());
+        for (const ComputedValue& v : table.computedValues)
+            computed_.push_back(v.forMany ? v.forMany(store) : std::function<double(const Record&)>());
+        precomputed_.resize(table.computedValues.size());
+        translations_.emplace("Yes", translate("Yes"));
+        translations_.emplace("No", translate("No"));
+        if (!records) return;
         for (const Record& r : *records) {
+            for (const FieldDefinition& f : table.fields) {
+                const json::value* v = r.value(f.key);
+                if (!v || (f.kind != FieldKind::choice && f.kind != FieldKind::ref)) continue;
+                std::string text = text_of(v);
+                if (text.empty()) continue;
+                if (f.kind == FieldKind::choice && !translations_.contains(text))
+                    translations_.emplace(text, translate(text));
+                if (f.kind == FieldKind::ref && f.refTable) {
+                    std::string key = reference_key(*f.refTable, text);
+                    if (!titles_.contains(key)) {
+                        const Record* target = store.recordById(*f.refTable, text);
+                        titles_.emplace(std::move(key),
+                                        target ? controller.recordTitle(target) : std::string());
+                    }
+                }
+            }
+            // A value without a form for many records is computed here, from the store itself.
+            for (std::size_t i = 0; i < computed_.size(); ++i)
+                if (!computed_[i] && table.computedValues[i].compute)
+                    precomputed_[i].push_back(table.computedValues[i].compute(r, store));
+            records_.push_back(r);
+        }
+    }
+
+    MoneyFormatter formatter() const override { return formatter_; }
+    std::string translated(const std::string& text) const override {
+        auto it = translations_.find(text);
+        return it != translations_.end() ? it->second : text;
+    }
+    std::string referenceTitle(const std::string& tableKey, const std::string& id) const override {
+        auto it = titles_.find(reference_key(tableKey, id));
+        return it != titles_.end() ? it->second : std::string();
+    }
+
+    // Every record in store order: "Number" when the table is numbered, each field as shown
+    // (numbers raw), each computed value.
+    std::string csv() const {
+        std::vector<std::string> headings;
+        if (table_.numberPrefix) headings.push_back("Number");
+        for (const FieldDefinition& f : table_.fields)
+            headings.push_back(f.label);
+        for (const ComputedValue& v : table_.computedValues)
+            headings.push_back(v.label);
+
+        std::vector<std::vector<json::value>> rows;
+        rows.reserve(records_.size());
+        for (std::size_t n = 0; n < records_.size(); ++n) {
+            const Record& r = records_[n];
             std::vector<json::value> row;
             row.reserve(headings.size());
-            if (table.numberPrefix) row.emplace_back(r.textValue("number"));
-            for (const FieldDefinition& f : table.fields) {
+            if (table_.numberPrefix) row.emplace_back(r.textValue("number"));
+            for (const FieldDefinition& f : table_.fields) {
                 if (is_number_kind(f.kind))
                     row.push_back(number_cell(r.numberValue(f.key)));
                 else
-                    row.emplace_back(controller.formatFieldValue(r, f.key));
+                    row.emplace_back(f.key == "number"
+                                         ? r.textValue("number")
+                                         : field_display_text(table_.field(f.key), r, f.key, *this));
             }
-            for (const ComputedValue& v : table.computedValues)
-                row.push_back(v.compute ? number_cell(v.compute(r, controller.store())) : json::value());
+            for (std::size_t i = 0; i < computed_.size(); ++i) {
+                if (computed_[i])
+                    row.push_back(number_cell(computed_[i](r)));
+                else if (table_.computedValues[i].compute)
+                    row.push_back(number_cell(precomputed_[i][n]));
+                else
+                    row.emplace_back();
+            }
             rows.push_back(std::move(row));
         }
+        return write_csv(headings, rows);
     }
-    return write_csv(headings, rows);
+
+private:
+    static std::string reference_key(const std::string& tableKey, const std::string& id) {
+        std::string key = tableKey;
+        key.push_back('\0');
+        return key.append(id);
+    }
+
+    const TableDefinition& table_;
+    MoneyFormatter formatter_;
+    std::vector<Record> records_;
+    std::vector<std::function<double(const Record&)>> computed_;
+    std::vector<std::vector<double>> precomputed_;
+    std::unordered_map<std::string, std::string> translations_;
+    std::unordered_map<std::string, std::string> titles_;
+};
+} // namespace
+
+std::string export_table_rows(const AppController& controller, const TableDefinition& table) {
+    return TableExportInput(controller, table).csv();
+}
+
+QCoro::Task<std::string> export_table_rows_in_background(const AppController& controller,
+                                                         const TableDefinition& table) {
+    auto csv = std::make_shared<std::string>();
+    // The job alone holds the copies, so they are freed on its thread too.
+    std::function<std::string()> making =
+        [input = std::make_shared<const TableExportInput>(controller, table), csv]() mutable {
+            *csv = input->csv();
+            input.reset();
+            return std::string();
+        };
+    std::string error = co_await run_in_background(std::move(making));
+    if (!error.empty()) throw std::runtime_error(error);
+    co_return std::move(*csv);
 }
 
 std::vector<json::value> csv_report_row(const CellRow& row) {
@@ -202,8 +306,17 @@ QCoro::Task<bool> save_csv_text(std::string fileName, std::string text) {
     co_return path.has_value();
 }
 
-QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table) {
-    std::string text = export_table_rows(controller, table);
+QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table,
+                                         std::function<void(bool)> busy) {
+    if (busy) busy(true);
+    std::string text;
+    try {
+        text = co_await export_table_rows_in_background(controller, table);
+    } catch (...) {
+        if (busy) busy(false);
+        throw;
+    }
+    if (busy) busy(false);
     std::string name = table.key + ".csv";
     co_await save_csv_text(std::move(name), std::move(text));
 }

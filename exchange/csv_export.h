@@ -4,6 +4,7 @@
 #include "records/json_text.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,13 @@ std::string write_csv(const std::vector<std::string>& headings,
                       const std::vector<std::vector<json::value>>& rows);
 
 // Every record of the table in store order: "Number" when the table is numbered, each field as
-// shown (numbers raw), each computed value.
+// shown (numbers raw), each computed value. The sums that computed values need are made once for
+// the whole table, not once for each record.
 std::string export_table_rows(const AppController& controller, const TableDefinition& table);
+// The same text, with the rows made and written on another thread: what they need is taken from
+// the store first, so the store may change meanwhile.
+QCoro::Task<std::string> export_table_rows_in_background(const AppController& controller,
+                                                         const TableDefinition& table);
 
 // The cells of one report row: dates as date keys, everything else as it is.
 std::vector<json::value> csv_report_row(const CellRow& row);
@@ -43,8 +49,10 @@ QCoro::Task<std::optional<std::string>> save_export_file(std::string bytes, std:
 // save_export_file for a CSV text; true when a file was saved.
 QCoro::Task<bool> save_csv_text(std::string fileName, std::string text);
 
-// The list screen's "Export CSV": the whole table as "<key>.csv".
-QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table);
+// The list screen's "Export CSV": the whole table as "<key>.csv", its rows made off the interface
+// thread (busy(true) meanwhile, busy(false) before the save dialog opens).
+QCoro::Task<void> export_whole_table_csv(const AppController& controller, const TableDefinition& table,
+                                         std::function<void(bool)> busy = {});
 // A report page's CSV: the rows of the result it shows, then its total row.
 QCoro::Task<void> export_table_csv(const ReportDefinition& report, ReportResult result);
 

@@ -444,15 +444,14 @@ QCoro::Task<void> AppController::deleteRecord(const Record& record) {
     co_await saveDirtyTables();
 }
 
-std::string AppController::formatFieldValue(const Record& r, const std::string& key) const {
-    if (key == "number") return r.textValue("number");
-    const TableDefinition* table = definition_.table(r.table);
-    const FieldDefinition* f = table ? table->field(key) : nullptr;
+std::string field_display_text(const FieldDefinition* f, const Record& r, const std::string& key,
+                               const FieldTextSource& source) {
     const json::value* v = r.value(key);
     std::string text = text_of(v);
     if (!f || !v || text.empty()) return text;
-    MoneyFormatter fmt = MoneyFormatter::from_settings(*this);
-    auto plainNumber = [&](double n) { return fmt.formatNumber(n, std::trunc(n) == n ? 0 : 2); };
+    auto plainNumber = [&](double n) {
+        return source.formatter().formatNumber(n, std::trunc(n) == n ? 0 : 2);
+    };
     switch (f->kind) {
     case FieldKind::number: {
         double n = r.numberValue(key);
@@ -461,22 +460,44 @@ std::string AppController::formatFieldValue(const Record& r, const std::string& 
         return plainNumber(n);
     }
     case FieldKind::money:
-        return fmt.formatMoney(r.numberValue(key));
+        return source.formatter().formatMoney(r.numberValue(key));
     case FieldKind::percent:
         return plainNumber(r.numberValue(key)) + "%";
     case FieldKind::date:
         return format_display_date(r.dateValue(key));
     case FieldKind::choice:
-        return translate(text);
-    case FieldKind::ref: {
-        const Record* target = f->refTable ? store_.recordById(*f->refTable, text) : nullptr;
-        return target ? recordTitle(target) : std::string();
-    }
+        return source.translated(text);
+    case FieldKind::ref:
+        return f->refTable ? source.referenceTitle(*f->refTable, text) : std::string();
     case FieldKind::toggle:
-        return translate(v->is_bool() && v->get_bool() ? "Yes" : "No");
+        return source.translated(v->is_bool() && v->get_bool() ? "Yes" : "No");
     default:
         return text;
     }
+}
+
+namespace {
+// The sources as they stand: the settings, the language and the records of this moment.
+class CurrentFieldTexts : public FieldTextSource {
+public:
+    explicit CurrentFieldTexts(const AppController& controller)
+        : controller_(controller) {}
+    MoneyFormatter formatter() const override { return MoneyFormatter::from_settings(controller_); }
+    std::string translated(const std::string& text) const override { return translate(text); }
+    std::string referenceTitle(const std::string& tableKey, const std::string& id) const override {
+        const Record* target = controller_.store().recordById(tableKey, id);
+        return target ? controller_.recordTitle(target) : std::string();
+    }
+
+private:
+    const AppController& controller_;
+};
+} // namespace
+
+std::string AppController::formatFieldValue(const Record& r, const std::string& key) const {
+    if (key == "number") return r.textValue("number");
+    const TableDefinition* table = definition_.table(r.table);
+    return field_display_text(table ? table->field(key) : nullptr, r, key, CurrentFieldTexts(*this));
 }
 
 std::string AppController::recordTitle(const Record* record) const {

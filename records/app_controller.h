@@ -21,6 +21,24 @@ namespace tessaly {
 
 using ReferencingRecord = std::pair<const TableDefinition*, const Record*>;
 
+class MoneyFormatter;
+
+// What showing a field's value takes besides the record: the money formatter, the translation
+// of a choice or a yes/no word, and the title of the record that a reference names.
+class FieldTextSource {
+public:
+    virtual ~FieldTextSource() = default;
+    virtual MoneyFormatter formatter() const = 0;
+    virtual std::string translated(const std::string& text) const = 0;
+    // The title of the record of that table with that id; empty when there is none.
+    virtual std::string referenceTitle(const std::string& tableKey, const std::string& id) const = 0;
+};
+
+// The display text of the record's value under the key, for that field of its table (nullptr
+// when the table has none): what AppController::formatFieldValue shows, from the source given.
+std::string field_display_text(const FieldDefinition* field, const Record& record, const std::string& key,
+                               const FieldTextSource& source);
+
 // Owns the data of the business for the whole run: the record store, the file store, the
 // sync client and its timers. Every change of data goes through it and ends in a notification.
 class AppController {

@@ -64,6 +64,10 @@ struct ComputedValue {
     bool showInList = false;
     bool isMoney = true;
     std::function<Colour(const Record&, const RecordStore&)> colour; // empty: no colour
+    // The same values for every record of a table at once (an export): made from the store in
+    // one pass, the function given back computes a record's value from the record alone and
+    // reads nothing of the store, so it may run on another thread. May be empty.
+    std::function<std::function<double(const Record&)>(const RecordStore&)> forMany;
 };
 
 struct RecordActionContext {

@@ -1,6 +1,7 @@
-// The dashboard (four tiles and two lists) and each report drawn from a large store: 20,000
-// bookings, 40,000 payments and 20,000 event costs, dated around today, loaded from data files
-// as the program loads them at start-up.
+// The dashboard (four tiles and two lists), each report and the bookings' CSV export from a large
+// store: 20,000 bookings, 40,000 payments and 20,000 event costs, dated around today, loaded from
+// data files as the program loads them at start-up.
+#include "exchange/csv_export.h"
 #include "platform/secure_storage.h"
 #include "records/app_controller.h"
 #include "records/hall/hall_definition.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -92,6 +94,7 @@ void write_data_files(const fs::path& folder) {
 
 // Loaded once in main, before the benchmarks run.
 const RecordStore* loadedStore = nullptr;
+const AppController* loadedController = nullptr;
 
 const RecordStore& large_store() {
     return *loadedStore;
@@ -134,6 +137,36 @@ void BM_Report(benchmark::State& state) {
 }
 BENCHMARK(BM_Report)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
+// The bookings as a CSV export: the sums of each booking's payments and costs grouped once, every
+// row made and written. At most 300 ms.
+void BM_ExportBookings(benchmark::State& state) {
+    const TableDefinition& bookings = *hall_definition().table("bookings");
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = export_table_rows(*loadedController, bookings).size();
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportBookings)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The part of that export which the interface thread does before the rows are made on another
+// thread (taking what the rows need from the store), and the whole export as the window awaits it.
+void BM_ExportBookingsInBackground(benchmark::State& state) {
+    const TableDefinition& bookings = *hall_definition().table("bookings");
+    double interfaceSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        QCoro::Task<std::string> making = export_table_rows_in_background(*loadedController, bookings);
+        interfaceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(QCoro::waitFor(std::move(making)));
+    }
+    state.counters["interface thread ms"] =
+        benchmark::Counter(1000 * interfaceSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ExportBookingsInBackground)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +179,7 @@ int main(int argc, char** argv) {
     AppController controller(hall_definition(), base);
     QCoro::waitFor(controller.loadAll());
     loadedStore = &controller.store();
+    loadedController = &controller;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

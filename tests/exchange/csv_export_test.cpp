@@ -3,14 +3,18 @@
 #include "platform/file_dialogs.h"
 #include "records/app_controller.h"
 #include "records/errors.h"
+#include "records/hall/booking_rules.h"
 #include "records/hall/hall_definition.h"
 #include "records/hall/sample_data.h"
+#include "records/translation.h"
+#include "tests/hall/hall_fixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace tessaly::test {
 namespace {
@@ -118,6 +122,93 @@ TEST_F(TableExport, BookingsNumberFirstFieldsAsShownNumbersRawComputedLast) {
         csv.substr(firstLine + 1),
         "BK-0001,\"Bukhari, Sons\",'+92 300 1234567,Royal Marquee,05 Mar 2026,Dinner,,100.0,,1500.0,0.0,"
         "0.0,0.0,,\"Stage \"\"gold\"\"\nand flowers\",150000.0,0.0,150000.0,0.0,150000.0\n");
+}
+
+// The export as each record's own rules give it: every field as the controller shows it, every
+// computed value by its own computation over the store.
+std::string export_by_each_record(const AppController& controller, const TableDefinition& table) {
+    std::vector<std::string> headings;
+    if (table.numberPrefix) headings.push_back("Number");
+    for (const FieldDefinition& f : table.fields)
+        headings.push_back(f.label);
+    for (const ComputedValue& v : table.computedValues)
+        headings.push_back(v.label);
+    std::vector<std::vector<json::value>> rows;
+    for (const Record& r : controller.store().recordsOf(table.key)) {
+        std::vector<json::value> row;
+        if (table.numberPrefix) row.emplace_back(r.textValue("number"));
+        for (const FieldDefinition& f : table.fields) {
+            if (f.kind == FieldKind::number || f.kind == FieldKind::money || f.kind == FieldKind::percent)
+                row.emplace_back(r.numberValue(f.key));
+            else
+                row.emplace_back(controller.formatFieldValue(r, f.key));
+        }
+        for (const ComputedValue& v : table.computedValues)
+            row.emplace_back(v.compute(r, controller.store()));
+        rows.push_back(std::move(row));
+    }
+    return write_csv(headings, rows);
+}
+
+// Bookings whose money is more than guests × rate (hall charges, extras, discounts, as numbers
+// and as texts), payments and costs in an order that mixes the bookings, some of bookings that are
+// gone or named by a number, references to records that are not there, choices outside the list.
+void fill_mixed(RecordStore& store) {
+    HallStore s;
+    const std::string halls[] = {s.hall("Royal Marquee"), s.hall("Crystal Hall")};
+    const std::string menu = seed_insert_record(s.store, "menus", {{"name", "Gold"}, {"rate", 1800}}, {}).id;
+    std::vector<std::string> ids;
+    std::mt19937 random(11);
+    const char* slotNames[] = {"Lunch", "Dinner", "Full day", "dinner", ""};
+    const char* statuses[] = {"Tentative", "Confirmed", "Completed", "Cancelled", "Storniert"};
+    for (int i = 0; i < 60; ++i) {
+        json::object values{{"rate", 1000.10 + i * 0.7},
+                            {"guests", 40 + i},
+                            {"slot", slotNames[i % 5]},
+                            {"status", statuses[i % 5]},
+                            {"menu", i % 4 ? menu : "gone"}};
+        if (i % 2) values["hallcharge"] = 50'000.25 + i;
+        if (i % 3 == 0) values["extras"] = i % 2 ? json::value(" 12,5 ") : json::value(7'500.75);
+        if (i % 4 == 0) values["discount"] = i % 8 ? json::value(-250) : json::value("1500.5");
+        ids.push_back(s.booking(halls[i % 3 == 2 ? 1 : 0], int(random() % 80) - 40, values));
+    }
+    ids.push_back(s.booking("no such hall", 3, {{"hallcharge", "n/a"}}));
+    for (int i = 0; i < 300; ++i) {
+        const std::string& b = ids[random() % ids.size()];
+        double amount = double(random() % 1'000'000) / 100.0 * 1.1;
+        s.payment(b, amount, int(random() % 60) - 45, {{"method", i % 2 ? "Cash" : "Bank transfer"}});
+        if (i % 3 == 0) s.cost(b, i % 6 ? json::value(amount * 0.55) : json::value(" 99.5"));
+    }
+    s.payment("gone", 5000.5);
+    s.payment(ids[0], 7000.25, 0, {{"booking", 12}});
+    store = std::move(s.store);
+}
+
+TEST_F(TableExport, EveryTableGivesWhatTheRulesOfEachRecordGive) {
+    fill_mixed(controller.store());
+    for (const char* language : {"en", "de"}) {
+        run(set_ui_language(language));
+        for (const TableDefinition& table : hall_definition().tables) {
+            SCOPED_TRACE(table.key + " in " + language);
+            const std::string expected = export_by_each_record(controller, table);
+            EXPECT_EQ(export_table_rows(controller, table), expected);
+            EXPECT_EQ(run(export_table_rows_in_background(controller, table)), expected);
+        }
+    }
+    Translations::instance().reset();
+}
+
+TEST_F(TableExport, RowsMadeOnAnotherThreadHoldTheDataOfWhenTheExportBegan) {
+    fill_mixed(controller.store());
+    const std::string expected = export_table_rows(controller, bookings);
+    QCoro::Task<std::string> making = export_table_rows_in_background(controller, bookings);
+    // Meanwhile: a booking goes, a payment comes, a hall is renamed.
+    RecordStore& store = controller.store();
+    store.tableRecords("bookings").remove(store.recordsOf("bookings").front().id);
+    seed_insert_record(store, "payments",
+                       {{"booking", store.recordsOf("bookings").front().id}, {"amount", 9}}, "PR-");
+    store.recordById("halls", store.recordsOf("halls").front().id)->values["name"] = "Renamed";
+    EXPECT_EQ(run(std::move(making)), expected);
 }
 
 TEST(ReportCsv, DatesBecomeDateKeysAndFileNamesAreSlugs) {

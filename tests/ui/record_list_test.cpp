@@ -394,7 +394,11 @@ TEST_F(RecordList, ImportAndExportFromTheMenu) {
 
     dialogs->saveAnswers.push_back(path_to_utf8(files.root() / "out.csv"));
     list->moreMenu()->actions()[1]->trigger();
+    // The rows are made off the interface thread while the busy ring shows; it is gone when the
+    // save dialog opens.
+    EXPECT_TRUE(list->busyIndicator()->isVisible());
     ASSERT_TRUE(wait_for([&] { return dialogs->saveRequests.size() == 1; }));
+    EXPECT_FALSE(list->busyIndicator()->isVisible());
     EXPECT_EQ(dialogs->saveRequests[0], "events.csv");
     // Done when the button is back: the file is written by then.
     ASSERT_TRUE(wait_for([&] { return list->moreButton()->isEnabled(); }));

@@ -196,11 +196,19 @@ void RecordListScreen::newRecord() {
     start_operation(this, newButton_, std::move(run));
 }
 
+std::function<void(bool)> RecordListScreen::busyShower() {
+    // The screen may be gone when a file operation ends.
+    return [busy = QPointer<ProgressRing>(busy_)](bool on) {
+        if (busy) busy->setVisible(on);
+    };
+}
+
 void RecordListScreen::exportTable() {
     const AppController* controller = &controller_;
     const TableDefinition* table = &table_;
-    std::function<QCoro::Task<void>()> run = [controller, table]() -> QCoro::Task<void> {
-        co_await export_whole_table_csv(*controller, *table);
+    std::function<QCoro::Task<void>()> run = [controller, table,
+                                              showBusy = busyShower()]() -> QCoro::Task<void> {
+        co_await export_whole_table_csv(*controller, *table, showBusy);
     };
     start_operation(this, moreButton_, std::move(run));
 }
@@ -208,13 +216,10 @@ void RecordListScreen::exportTable() {
 void RecordListScreen::importFile() {
     AppController* controller = &controller_;
     const TableDefinition* table = &table_;
-    QPointer<ProgressRing> busy = busy_;
     QPointer<QWidget> screen = this;
-    std::function<QCoro::Task<void>()> run = [screen, controller, table, busy]() -> QCoro::Task<void> {
-        std::function<void(bool)> showBusy = [busy](bool on) {
-            if (busy) busy->setVisible(on);
-        };
-        co_await run_import_flow(screen, controller, table, std::move(showBusy));
+    std::function<QCoro::Task<void>()> run = [screen, controller, table,
+                                              showBusy = busyShower()]() -> QCoro::Task<void> {
+        co_await run_import_flow(screen, controller, table, showBusy);
     };
     start_operation(this, moreButton_, std::move(run));
 }

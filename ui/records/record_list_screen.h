@@ -3,6 +3,7 @@
 #include "records/definition.h"
 #include "ui/shell/shell_page.h"
 
+#include <functional>
 #include <string>
 
 class QMenu;
@@ -55,6 +56,8 @@ private:
     void updateEmptyState();
     void openRow(int row);
     void newRecord();
+    // Shows or hides the busy ring while an import or export reads or makes its rows.
+    std::function<void(bool)> busyShower();
 
     AppController& controller_;
     const TableDefinition& table_;
