@@ -183,9 +183,11 @@ TEST_F(Windows, EqualDatesKeepTheStoresOrder) {
 }
 
 // The tiles, lists and reports, drawn from sums grouped once per draw, give exactly what the rules
-// of each single booking give: amounts with long fractions in an order that mixes bookings,
-// cancelled and completed ones, payments of bookings that are gone, references and statuses that
-// are not texts, dates that are not dates, and records whose keys come in another order.
+// of each single booking give: totals of guests × rate with hall charges, extras and discounts (as
+// numbers and as texts, some larger than the rest of the total), amounts with long fractions in an
+// order that mixes bookings, cancelled and completed ones, payments of bookings that are gone,
+// references and statuses that are not texts, dates that are not dates, and records whose keys
+// come in another order.
 TEST_F(Dashboard, EveryDrawGivesWhatTheRulesOfEachBookingGive) {
     HallStore s;
     std::string hall = s.hall("Royal Marquee");
@@ -194,6 +196,9 @@ TEST_F(Dashboard, EveryDrawGivesWhatTheRulesOfEachBookingGive) {
     for (int i = 0; i < 80; ++i) {
         json::object values{
             {"rate", 1000.10 + i * 0.7}, {"guests", 40 + i}, {"date", day(int(random() % 80) - 40)}};
+        if (i % 2) values["hallcharge"] = 50'000.25 + i;
+        if (i % 3 == 0) values["extras"] = i % 2 ? json::value(" 7500.75 ") : json::value(12'000);
+        if (i % 4 == 0) values["discount"] = i % 8 ? json::value(2'500.5) : json::value("180000");
         if (i % 7 == 0) values["status"] = "Cancelled";
         if (i % 5 == 0) values["status"] = "Completed";
         if (i % 9 == 0) values["status"] = "Tentative";

@@ -1,9 +1,6 @@
 #include "tests/import/import_test_support.h"
 #include "tests/support/fuzz_inputs.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace tessaly {
 namespace {
 
@@ -13,12 +10,8 @@ std::vector<fs::path> kept_inputs(const std::string& folder) {
     return test::kept_fuzz_inputs(test::import_data_path(folder));
 }
 
-// A test row named after its file: "invalid-utf8-in-cell.xlsx" runs as invalid_utf8_in_cell_xlsx.
 std::string row_name(const ::testing::TestParamInfo<fs::path>& info) {
-    std::string name = info.param.filename().string();
-    std::replace_if(
-        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return test::kept_input_row_name(info.param);
 }
 
 // Every seed of the fuzz corpus and every input that ever broke the reader, run once more, each on

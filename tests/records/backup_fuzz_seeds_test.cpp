@@ -6,16 +6,31 @@
 namespace tessaly {
 namespace {
 
-// Every seed of the backup fuzz corpus and every backup that ever broke the reading, once more.
-TEST(BackupFuzzInputs, EveryKeptInputIsRestoredOrRefused) {
-    std::size_t files = 0;
-    for (const char* folder : {"backup-fuzz-seeds", "backup-fuzz-regressions"}) {
-        for (const auto& path : test::kept_fuzz_inputs(test::source_path("tests/records/data") / folder)) {
-            EXPECT_NO_THROW(test::feed_fuzz_target(test::read_file(path))) << path;
-            ++files;
-        }
-    }
-    EXPECT_GT(files, 0u);
+namespace fs = std::filesystem;
+
+std::vector<fs::path> kept_inputs(const std::string& folder) {
+    return test::kept_fuzz_inputs(test::source_path("tests/records/data") / folder);
+}
+
+std::string row_name(const ::testing::TestParamInfo<fs::path>& info) {
+    return test::kept_input_row_name(info.param);
+}
+
+// Every seed of the backup fuzz corpus and every backup that ever broke the reading, run once
+// more, each on its own.
+class BackupFuzzInput : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(BackupFuzzInput, IsRestoredOrRefused) {
+    EXPECT_NO_THROW(test::feed_fuzz_target(test::read_file(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed, BackupFuzzInput, ::testing::ValuesIn(kept_inputs("backup-fuzz-seeds")),
+                         row_name);
+INSTANTIATE_TEST_SUITE_P(Regression, BackupFuzzInput,
+                         ::testing::ValuesIn(kept_inputs("backup-fuzz-regressions")), row_name);
+
+TEST(BackupFuzzInputs, TheSeedsAreThere) {
+    EXPECT_FALSE(kept_inputs("backup-fuzz-seeds").empty());
 }
 
 } // namespace

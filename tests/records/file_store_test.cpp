@@ -50,28 +50,29 @@ TEST_F(FileStoreTest, WritesBesideATemporaryFileUnderTheDoubleExtension) {
     EXPECT_EQ(run(read_json_document_or_null(store, "Bad")), std::nullopt);
 }
 
+// The limit of a document is 8 MiB: 8,388,608 bytes read, 8,388,608 characters (and bytes) written.
 TEST_F(FileStoreTest, ReadsUpToTheLimitAndOnlyUtf8) {
-    write_file(folder / "exact.json.json", std::string(maxDocumentSize, ' '));
-    write_file(folder / "over.json.json", std::string(maxDocumentSize + 1, ' '));
+    write_file(folder / "exact.json.json", std::string(8'388'608, ' '));
+    write_file(folder / "over.json.json", std::string(8'388'609, ' '));
     write_file(folder / "latin1.json.json", "[\"caf\xE9\"]");
-    EXPECT_EQ(run(read_json_document_or_null(store, "exact.json"))->size(), maxDocumentSize);
+    EXPECT_EQ(run(read_json_document_or_null(store, "exact.json"))->size(), 8'388'608u);
     EXPECT_EQ(run(read_json_document_or_null(store, "over.json")), std::nullopt);
     EXPECT_EQ(run(read_json_document_or_null(store, "latin1.json")), std::nullopt);
 }
 
 TEST_F(FileStoreTest, RefusesDocumentsOverTheLimitInCharactersOrBytes) {
     write_file(folder / "t.json.json", "old");
-    std::string atLimit(maxDocumentSize, 'a');
+    std::string atLimit(8'388'608, 'a');
     EXPECT_NO_THROW(run(write_json_document_atomically(store, "t.json", atLimit)));
     write_file(folder / "t.json.json", "old");
     struct Case {
         std::string text;
     } cases[] = {
-        {std::string(maxDocumentSize + 1, 'a')},
+        {std::string(8'388'609, 'a')},
         // Fits in characters (two bytes each, one UTF-16 unit) but not in bytes.
         {[] {
             std::string s;
-            for (std::size_t i = 0; i < maxDocumentSize / 2 + 1; ++i)
+            for (std::size_t i = 0; i < 4'194'305; ++i)
                 s += "\xC3\xA9";
             return s;
         }()},
