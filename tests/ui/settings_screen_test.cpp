@@ -5,6 +5,7 @@
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 #include "tests/ui/record_pages_fixture.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/picker_field_editor.h"
 #include "ui/editor/toggle_field_editor.h"
 #include "ui/root/root_app.h"
@@ -12,9 +13,12 @@
 #include "ui/shell/home_shell.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/text_view.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -111,6 +115,28 @@ TEST_F(Settings, TheLanguageListFollowsTheHeaderAndChoosesTheLanguage) {
     EXPECT_EQ(page()->languageBox()->currentText(), "English");
 }
 
+// Answers the next dialog with the button of that label, and keeps what it showed: its title,
+// its text and the labels of its buttons.
+std::shared_ptr<QStringList> answer_and_keep(const QString& label) {
+    auto shown = std::make_shared<QStringList>();
+    auto* timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, label, shown, tries] {
+        auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
+        if (!dialog && ++*tries < 300) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!dialog) return;
+        *shown << dialog->titleView()->text() << dialog->textView()->text();
+        for (AppButton* b : children_of<AppButton>(dialog))
+            *shown << b->text();
+        for (AppButton* b : children_of<AppButton>(dialog))
+            if (b->text() == label) return b->click();
+    });
+    timer->start(10);
+    return shown;
+}
+
 TEST_F(Settings, ABackupSavedAndRestoredGivesTheSameData) {
     f.addBooking();
     std::string before = build_backup_json(f.controller());
@@ -121,13 +147,35 @@ TEST_F(Settings, ABackupSavedAndRestoredGivesTheSameData) {
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
     EXPECT_EQ(dialogs->saveRequests[0], backup_file_name(f.controller().definition(), today_date()));
     EXPECT_EQ(read_file(file), before);
+    EXPECT_EQ(snack(), "Backup saved.");
+    // No file chosen: nothing said.
+    SnackBar::show(&f.window(), "earlier");
+    click(page()->saveBackupButton());
+    EXPECT_EQ(snack(), "earlier");
 
     f.addBooking({{"customer", "Made after the backup"}, {"date", "2026-04-01"}});
+    const std::string changed = build_backup_json(f.controller());
+    // Asked first: Cancel restores nothing and says nothing.
     dialogs->openAnswers.push_back(opened_local_file(file));
+    std::shared_ptr<QStringList> asked = answer_and_keep("Cancel");
+    click(page()->restoreBackupButton());
+    EXPECT_EQ(*asked, (QStringList{"Restore this backup?",
+                                   "Every record, record number and setting on this computer is replaced by "
+                                   "the backup's.",
+                                   "Cancel", "Restore"}));
+    EXPECT_EQ(snack(), "earlier");
+    EXPECT_EQ(build_backup_json(f.controller()), changed);
+
+    // From the keyboard: the focus comes back to the button afterwards.
+    dialogs->openAnswers.push_back(opened_local_file(file));
+    answer_dialog("Restore");
+    f.window().activateWindow();
+    page()->restoreBackupButton()->setFocus(Qt::TabFocusReason);
     click(page()->restoreBackupButton());
     EXPECT_EQ(snack(), "Backup restored.");
     EXPECT_EQ(dialogs->openRequests.back(), std::vector<std::string>{"json"});
     EXPECT_EQ(build_backup_json(f.controller()), before);
+    EXPECT_TRUE(wait_for([&] { return QApplication::focusWidget() == page()->restoreBackupButton(); }));
 }
 
 TEST_F(Settings, ARestoreThatIsRefusedChangesNothingAndSaysWhy) {
@@ -141,6 +189,7 @@ TEST_F(Settings, ARestoreThatIsRefusedChangesNothingAndSaysWhy) {
     struct Case {
         OpenedFile picked;
         QString sentence;
+        bool asked = true; // a file too large is refused before the question
     } cases[] = {
         {file("other.json", R"({"format":"velmora-other-backup"})"), "This is not a Tessaly backup file."},
         {file("list.json", "[]"), "This is not a Tessaly backup file."},
@@ -148,20 +197,75 @@ TEST_F(Settings, ARestoreThatIsRefusedChangesNothingAndSaysWhy) {
         {file("latin1.json",
               "{\"format\":\"velmora-tessaly-backup\",\"settings\":{\"business\":\"Caf\xe9\"}}"),
          "This file can't be restored: it is not a valid JSON document."},
-        {file("big.json", std::string(15'728'641, ' ')), "The file is larger than 15 MB."},
+        {file("big.json", std::string(15'728'641, ' ')), "The file is larger than 15 MB.", false},
         {file("exact.json", std::string(15'728'640, ' ')),
          "This file can't be restored: it is not a valid JSON document."},
     };
     for (const Case& c : cases) {
         dialogs->openAnswers.push_back(c.picked);
+        std::shared_ptr<QStringList> asked = c.asked ? answer_and_keep("Restore") : nullptr;
         click(page()->restoreBackupButton());
         EXPECT_EQ(snack(), c.sentence) << c.picked.name;
         EXPECT_EQ(build_backup_json(f.controller()), before) << c.picked.name;
+        if (asked) {
+            EXPECT_FALSE(asked->isEmpty()) << c.picked.name;
+        }
     }
     // Cancelled: nothing at all.
     SnackBar::show(&f.window(), "earlier");
     click(page()->restoreBackupButton());
     EXPECT_EQ(snack(), "earlier");
+}
+
+// The page shows the stored settings after a restore or a sync changed them, and its Save no
+// longer writes the settings of before back over them; what the user changed on the page and has
+// not saved stays as they left it.
+TEST_F(Settings, ThePageFollowsSettingsChangedElsewhereAndKeepsWhatTheUserChanged) {
+    f.controller().store().settings = {{"business", "Old name"}, {"currency", "AED"}, {"decimals", 0}};
+    open();
+    SettingsScreen* s = page();
+    s->field("address")->setText("Typed here");
+    std::filesystem::path backup = home.root() / "backup.json";
+    write_file(backup,
+               R"({"format":"velmora-tessaly-backup","settings":{"business":"Restored","currency":"€",)"
+               R"("decimals":2,"footer":"Thanks","own":"kept"},"tables":{}})");
+    dialogs->openAnswers.push_back(opened_local_file(backup));
+    answer_dialog("Restore");
+    click(s->restoreBackupButton());
+    ASSERT_EQ(snack(), "Backup restored.");
+    ASSERT_EQ(page(), s);
+    struct Shown {
+        const char* key;
+        QString text;
+    } shown[] = {{"business", "Restored"},
+                 {"address", "Typed here"},
+                 {"phone", ""},
+                 {"currency", "€"},
+                 {"footer", "Thanks"}};
+    for (const Shown& field : shown)
+        EXPECT_EQ(s->field(field.key)->text(), field.text) << field.key;
+    EXPECT_TRUE(s->decimalsSwitch()->isChecked());
+
+    click(s->saveButton());
+    EXPECT_EQ(read_file(dataFolder() / "settings.json.json"),
+              R"({"business":"Restored","currency":"€","decimals":2,"footer":"Thanks","own":"kept",)"
+              R"("address":"Typed here","phone":""})");
+
+    // A sync brings other settings: shown at once, unless the user has changed them here.
+    s->decimalsSwitch()->click();
+    json::object synced = f.controller().store().settings;
+    synced["business"] = "From the other device";
+    synced["phone"] = "0300 1234567";
+    synced["decimals"] = 2;
+    synced["address"] = "Mall Road";
+    f.controller().store().settings = synced;
+    s->field("phone")->setText("Typed again");
+    f.controller().notifyListeners({DataChange::Kind::SyncEnded});
+    settle();
+    EXPECT_EQ(s->field("business")->text(), "From the other device");
+    EXPECT_EQ(s->field("address")->text(), "Mall Road");
+    EXPECT_EQ(s->field("phone")->text(), "Typed again");
+    EXPECT_FALSE(s->decimalsSwitch()->isChecked());
 }
 
 TEST_F(Settings, AddSampleDataAddsIt) {

@@ -5,9 +5,9 @@
 #include "records/app_controller.h"
 #include "records/backup.h"
 #include "records/errors.h"
-#include "records/money_formatter.h"
 #include "records/text_utils.h"
 #include "records/translation.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/field_frame.h"
 #include "ui/editor/picker_field_editor.h"
 #include "ui/editor/toggle_field_editor.h"
@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -57,20 +58,55 @@ const std::vector<std::string>& SettingsScreen::textSettingKeys() {
     return keys;
 }
 
+namespace {
+bool shows_two_decimals(const json::object& settings) {
+    auto it = settings.find("decimals");
+    return it != settings.end() && it->value().is_number() && it->value().to_number<double>() == 2;
+}
+} // namespace
+
 SettingsScreen::SettingsScreen(AppController& controller, QWidget* parent)
     : ShellPage(parent)
     , controller_(controller)
     , options_(controller.store().settings)
+    , shown_(options_)
     , scroll_(addScrollingBody()) {
-    // The texts start from the settings of this moment; a currency never set shows the one in use.
-    for (const TextSetting& s : textSettings) {
-        auto it = options_.find(s.key);
-        std::string text = it != options_.end() ? value_text_form(it->value()) : std::string();
-        if (it == options_.end() && std::string_view(s.key) == "currency")
-            text = MoneyFormatter::from_settings(controller_).symbol;
-        fieldTexts_[s.key] = QString::fromStdString(text);
-    }
+    for (const TextSetting& s : textSettings)
+        fieldTexts_[s.key] = settingText(options_, s.key);
     build();
+}
+
+QString SettingsScreen::settingText(const json::object& settings, const std::string& key) const {
+    // A currency never set shows the one in use.
+    auto it = settings.find(key);
+    if (it != settings.end()) return QString::fromStdString(value_text_form(it->value()));
+    if (key == "currency") return QString::fromStdString(controller_.definition().defaultCurrency);
+    return {};
+}
+
+void SettingsScreen::followStoredSettings() {
+    const json::object& stored = controller_.store().settings;
+    if (stored == shown_) return;
+    // What the user changed here and has not saved stays as they left it; the rest shows what
+    // is stored now, so that Save does not write the settings of before back over it.
+    for (const TextSetting& s : textSettings) {
+        QString& text = fieldTexts_[s.key];
+        auto trimmed = [](const QString& t) { return trim(t.toStdString()); };
+        if (trimmed(text) != trimmed(settingText(shown_, s.key))) continue;
+        text = settingText(stored, s.key);
+        if (QLineEdit* line = field(s.key)) {
+            line->setText(text);
+            line->setCursorPosition(0);
+        }
+    }
+    json::object next = stored;
+    if (shows_two_decimals(options_) != shows_two_decimals(shown_)) next["decimals"] = options_["decimals"];
+    options_ = std::move(next);
+    shown_ = stored;
+    if (decimals_) {
+        QSignalBlocker quiet(decimals_); // shown as it is, not switched by the user
+        decimals_->setChecked(shows_two_decimals(options_));
+    }
 }
 
 QLineEdit* SettingsScreen::field(const std::string& key) const {
@@ -79,6 +115,7 @@ QLineEdit* SettingsScreen::field(const std::string& key) const {
 }
 
 void SettingsScreen::rebuild() {
+    followStoredSettings();
     // A new language draws every text again; any other change (a save, a sync starting or ending)
     // only touches what shows the data, so the controls that run an operation stay in place.
     if (Translations::instance().currentLanguage.value() != builtLanguage_) {
@@ -162,11 +199,7 @@ void SettingsScreen::build() {
     }
     decimals_ = new SwitchRow(tr_text("Show 2 decimal places"), content);
     decimals_->setObjectName("settings-decimals");
-    {
-        auto it = options_.find("decimals");
-        decimals_->setChecked(it != options_.end() && it->value().is_number() &&
-                              it->value().to_number<double>() == 2);
-    }
+    decimals_->setChecked(shows_two_decimals(options_));
     connect(decimals_, &QAbstractButton::toggled, this, [this](bool on) {
         options_["decimals"] = on ? 2 : 0; // saved with "Save", not before
     });
@@ -231,8 +264,10 @@ void SettingsScreen::chooseLanguage(int index) {
 }
 
 QCoro::Task<void> SettingsScreen::save() {
+    followStoredSettings(); // changed meanwhile without a notification
     for (const std::string& key : textSettingKeys())
         options_[key] = json::string(trim(fieldTexts_[key].toStdString()));
+    shown_ = options_; // what the page shows is what is stored from now on
     QPointer<SettingsScreen> alive(this);
     co_await controller_.saveSettings(options_);
     if (alive) SnackBar::show(this, tr_text("Saved."));
@@ -241,15 +276,23 @@ QCoro::Task<void> SettingsScreen::save() {
 QCoro::Task<bool> SettingsScreen::export_backup() {
     std::string name = backup_file_name(controller_.definition(), today_date());
     std::string bytes = build_backup_json(controller_);
+    QPointer<SettingsScreen> alive(this);
     auto saving = save_export_file(std::move(bytes), std::move(name));
-    co_return (co_await std::move(saving)).has_value();
+    const bool saved = (co_await std::move(saving)).has_value();
+    if (saved && alive) SnackBar::show(this, tr_text("Backup saved."));
+    co_return saved;
 }
 
 QCoro::Task<void> SettingsScreen::restore_backup_flow() {
     QPointer<SettingsScreen> alive(this);
     auto picking = pick_file_limited({"json"});
     std::optional<PickedFile> file = co_await std::move(picking);
-    if (!file) co_return;
+    if (!file || !alive) co_return;
+    auto asking = confirm_dialog(this, tr_text("Restore this backup?"),
+                                 tr_text("Every record, record number and setting on this computer is "
+                                         "replaced by the backup's."),
+                                 tr_text("Cancel"), tr_text("Restore"));
+    if (!co_await std::move(asking) || !alive) co_return;
     if (!is_valid_utf8(file->bytes))
         throw ValidationError(translate("This file can't be restored: it is not a valid JSON document."));
     co_await controller_.restoreBackup(std::move(file->bytes));

@@ -22,8 +22,9 @@ class TextView;
 
 // The settings page: the interface language, the business details printed on documents, the
 // currency and decimals, backups and the sample data, and sync at the end. The business
-// settings are edited on a copy taken when the page is first built; they reach the store only
-// with "Save".
+// settings are edited on a copy of the stored ones; they reach the store only with "Save". When
+// the stored settings change by another path (a restore, a sync), the page shows them, except
+// where the user has changed a value here and not saved it yet.
 class SettingsScreen : public ShellPage {
 public:
     static constexpr int maxContentWidth = 640;
@@ -36,9 +37,11 @@ public:
 
     // "Save": trims the five texts into the copy, saves it as the settings, says "Saved.".
     QCoro::Task<void> save();
-    // "Save backup": the backup document offered in the save dialog; true when a file was chosen.
+    // "Save backup": the backup document offered in the save dialog; true when a file was chosen,
+    // which the snack bar then says.
     QCoro::Task<bool> export_backup();
-    // "Restore backup": a backup file picked, checked, restored; the outcome in a snack bar.
+    // "Restore backup": a backup file picked, the user asked, the file checked and restored; the
+    // outcome in a snack bar.
     QCoro::Task<void> restore_backup_flow();
 
     const json::object& options() const { return options_; }
@@ -54,9 +57,14 @@ public:
 private:
     void build();
     void chooseLanguage(int index);
+    // A text setting's text as its field starts with it.
+    QString settingText(const json::object& settings, const std::string& key) const;
+    // Takes in the stored settings when they changed since the page last showed them.
+    void followStoredSettings();
 
     AppController& controller_;
     json::object options_;
+    json::object shown_; // the stored settings as the page last took them
     QScrollArea* scroll_;
     std::map<std::string, QString> fieldTexts_; // what the five text fields hold, kept across builds
     std::map<std::string, QLineEdit*> fields_;
