@@ -2,7 +2,8 @@
 // empty and with the sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and
 // in Arabic; the bookings list with the sample data and with a search that matches nothing; the
 // reports with a report's page; a booking's detail page, the booking editor with a refusal and
-// the quick form of "Receive payment".
+// the quick form of "Receive payment"; the questions before a hall is deleted and before a backup
+// is restored, and the settings page after the restore.
 //   ui_screenshots <output folder>
 //   ui_screenshots <output folder> --languages=ur,hi,ja,ru,de
 // The second form saves, for each language given, the dashboard, the bookings list, a booking's
@@ -11,11 +12,13 @@
 
 #include "platform/assets.h"
 #include "platform/clock.h"
+#include "platform/file_dialogs.h"
 #include "platform/secure_storage.h"
 #include "platform/system_locales.h"
 #include "platform/ui/system_print_service.h"
 #include "platform/ui/system_theme.h"
 #include "records/app_controller.h"
+#include "records/backup.h"
 #include "records/hall/hall_definition.h"
 #include "records/translation.h"
 #include "tests/support/async.h"
@@ -31,6 +34,7 @@
 #include "ui/reports/report_page.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shell/app_header.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
@@ -42,6 +46,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +119,94 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
     for (QSize size : sizes)
         shoot(root, size, name("quick-form-receive-payment", size));
     close_top();
+}
+
+// The window with the modal dialog that shows over it, as one picture.
+void shoot_dialog(RootApp& root, QSize size, const QString& path) {
+    root.resize(size);
+    test::settle();
+    QTest::qWait(260);
+    test::settle();
+    QPixmap picture = root.grab();
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
+        // Over the middle of the window, where it opens.
+        const QPixmap shown = dialog->grab();
+        painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
+                           shown);
+    } else {
+        std::fprintf(stderr, "no dialog for %s\n", qPrintable(path));
+    }
+    if (!picture.save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void close_dialog() {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000);
+    test::settle();
+}
+
+// The question before a hall with bookings is deleted; the question before a backup is restored,
+// and the settings page after the restore.
+void shoot_delete_and_restore(AppController& controller, RootApp& root, const QString& variant, QDir& out) {
+    const std::vector<QSize> sizes = {QSize(1280, 720), QSize(800, 600)};
+    auto name = [&](const char* what, QSize size) {
+        return out.filePath(
+            QString("%1-%2-%3x%4.png").arg(what, variant).arg(size.width()).arg(size.height()));
+    };
+    const std::vector<Record> halls = controller.store().recordsOf("halls");
+    if (!halls.empty()) {
+        open_record_detail(&root, controller, "halls", halls.front().id);
+        test::settle();
+        if (auto* page = dynamic_cast<RecordDetailPage*>(PageStack::find(&root)->top())) {
+            page->deleteButton()->click();
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+            for (QSize size : sizes)
+                shoot_dialog(root, size, name("delete-hall-question", size));
+            close_dialog();
+            page->finish(false);
+            test::settle();
+        }
+    }
+
+    // A backup of the same records with other settings, restored from the settings page.
+    const std::string before = build_backup_json(controller);
+    json::object settings = controller.store().settings;
+    controller.store().settings = {{"business", "Velmora Marquee & Lawn"},
+                                   {"address", "12 Canal Road, Lahore"},
+                                   {"phone", "+92 42 3571 0000"},
+                                   {"currency", "AED"},
+                                   {"footer", "Thank you for celebrating with us."},
+                                   {"decimals", 2}};
+    const std::string backup = build_backup_json(controller);
+    controller.store().settings = settings;
+    test::TempDataHome files;
+    test::write_file(files.root() / "backup.json", backup);
+    auto dialogs = std::make_shared<ScriptedFileDialogs>();
+    dialogs->openAnswers.push_back(opened_local_file(files.root() / "backup.json"));
+    set_file_dialogs(dialogs);
+    root.shell()->select(int(root.shell()->destinations().size()) - 1);
+    test::settle();
+    if (auto* page = dynamic_cast<SettingsScreen*>(root.shell()->page())) {
+        page->restoreBackupButton()->click();
+        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        for (QSize size : sizes)
+            shoot_dialog(root, size, name("restore-question", size));
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            for (AppButton* b : test::children_of<AppButton>(dialog))
+                if (b->text() == QString::fromStdString(translate("Restore"))) b->click();
+        (void)QTest::qWaitFor([page] { return page->restoreBackupButton()->isEnabled(); }, 3000);
+        for (QSize size : sizes)
+            shoot(root, size, name("settings-after-restore", size));
+    }
+    set_file_dialogs(nullptr);
+    test::run(controller.restoreBackup(before));
+    root.shell()->select(0);
+    test::settle();
 }
 
 // The screens of one language with the sample data: dashboard, list, a booking's page, its
@@ -235,9 +328,11 @@ int main(int argc, char** argv) {
                                        .arg(size.height());
                     shoot(root, size, out.filePath(name));
                 }
-                if (sample)
-                    shoot_record_pages(controller, root,
-                                       QString("%1-%2").arg(language, dark ? "dark" : "light"), out);
+                if (sample) {
+                    const QString look = QString("%1-%2").arg(language, dark ? "dark" : "light");
+                    shoot_record_pages(controller, root, look, out);
+                    shoot_delete_and_restore(controller, root, look, out);
+                }
                 if (!sample) continue;
                 // The bookings list, then a search that finds nothing.
                 root.shell()->select(1);
