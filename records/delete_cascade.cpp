@@ -77,13 +77,15 @@ DeleteCascade delete_cascade(const AppController& controller, const Record& reco
             it = references.emplace(tableKey, ReferencesTo(controller, tableKey)).first;
         return it->second;
     };
-    std::vector<ReferencingRecord> others; // references that are no dependent rows
+    std::vector<ReferencingRecord> others; // references to dependent rows that are none themselves
     std::vector<const Record*> pending{&record};
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const Record& r = *pending[i];
         for (const ReferencingRecord& ref : referencesTo(r.table).of(r)) {
             if (!is_dependent_row(*ref.first, r.table)) {
-                others.push_back(ref);
+                // One to the record itself blocks whatever else would go; one to a row that goes
+                // with it blocks unless the record holding it goes too.
+                (i == 0 ? cascade.blocking : others).push_back(ref);
                 continue;
             }
             if (!going.insert({ref.second->table, ref.second->id}).second) continue;

@@ -9,13 +9,13 @@
 namespace tessaly {
 
 // What deleting a record comes to. Its dependent rows go with it, and theirs with them, however
-// deep, so that no record is left pointing at a removed one; any other reference to a record
-// that would go blocks the delete.
+// deep, so that no record is left pointing at a removed one. Any other reference to the record
+// blocks the delete, and so does one to a row that would go with it from a record that stays.
 struct DeleteCascade {
     // The records removed with it (not the record itself), each once, in the order found: the
     // record's own dependent rows as find_referencing_records lists them, then theirs.
     std::vector<ReferencingRecord> removed;
-    // References to the record or to one of those from records that stay, the record's own first.
+    // The references that block: the record's own first, in find_referencing_records' order.
     std::vector<ReferencingRecord> blocking;
 
     // How many records of each table go with it, tables in the order of their first record.

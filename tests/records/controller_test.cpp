@@ -488,6 +488,15 @@ TEST_F(ControllerTest, DeletingRemovesTheDependentRowsOfDependentRowsInOneWrite)
     run(controller.deleteRecord(note));
     run(controller.deleteRecord(market));
     EXPECT_TRUE(controller.store().tableRecords("lines").empty());
+
+    // A reference to the record itself that is no dependent row blocks, even from a row that
+    // would go with it.
+    Record depot = saved("shops", {{"name", "Depot"}});
+    Record o3 = order(depot);
+    saved("lines", {{"order", json::string(o3.id)}, {"amount", 1}, {"shop", json::string(depot.id)}});
+    EXPECT_EQ(test::error_of<ValidationError>(controller.deleteRecord(depot)),
+              "This record is used by 1 other records (order line LN-0005). Delete or change those first.");
+    EXPECT_NE(controller.store().recordById("orders", o3.id), nullptr);
 }
 
 TEST_F(ControllerTest, SavingAnUnchangedStoreWritesNothingButNotifies) {

@@ -57,7 +57,8 @@ const AppDefinition& shop_definition() {
         lines.numberPrefix = "LN-";
         lines.parentField = "order";
         lines.fields = {{"order", "Order", FieldKind::ref, true, {}, "orders"},
-                        {"amount", "Amount", FieldKind::money, true}};
+                        {"amount", "Amount", FieldKind::money, true},
+                        {"shop", "Delivered from", FieldKind::ref, false, {}, "shops"}};
 
         TableDefinition notes;
         notes.key = "notes";
