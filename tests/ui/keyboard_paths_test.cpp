@@ -3,6 +3,7 @@
 // the control that stands in its place), never nothing and never the first control of the window.
 
 #include "platform/file_dialogs.h"
+#include "platform/ui/native_file_dialogs.h"
 #include "records/backup.h"
 #include "records/translation.h"
 #include "tests/support/async.h"
@@ -29,6 +30,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoroTimer>
+#include <QFileDialog>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +231,37 @@ TEST_F(KeyboardPaths, DiscardingAnEditGivesTheFocusBackToTheControlThatOpenedIt)
     wait_for([&] { return focused() == list->newButton(); }, 1000);
     EXPECT_EQ(focused(), list->newButton()) << focus_name();
     expect_focus_shown("after the discard");
+}
+
+TEST_F(KeyboardPaths, AFileDialogGivesTheFocusBackToTheControlThatOpenedIt) {
+    std::shared_ptr<FileDialogs> native = make_native_file_dialogs();
+    set_file_dialogs(native);
+    f.addBooking();
+    shell().select(1);
+    settle();
+    auto* list = dynamic_cast<RecordListScreen*>(shell().page());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(tab_to(list->moreButton()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(wait_for([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = dynamic_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // "Export CSV", the second entry; the save dialog comes and is left with Esc.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(wait_for([] { return dynamic_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+    auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
+    EXPECT_EQ(dialog->parentWidget(), &f.window());
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(
+        wait_for([&] { return !operation_running(list->moreButton()) && QApplication::activeWindow(); }));
+    wait_for([&] { return focused() == list->moreButton(); }, 1000);
+    EXPECT_EQ(focused(), list->moreButton()) << focus_name();
+    expect_focus_shown("after the file dialog");
+    set_file_dialogs(nullptr);
 }
 
 } // namespace

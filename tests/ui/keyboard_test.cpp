@@ -16,6 +16,7 @@
 #include "ui/shell/page_stack.h"
 #include "ui/shell/page_stack_page.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/operation.h"
 
 #include <QAbstractScrollArea>
@@ -332,6 +333,43 @@ TEST(Keyboard, TheDrawerTakesTheFocusHoldsItAndGivesItBack) {
     EXPECT_FALSE(drawer->isOpen());
     EXPECT_EQ(shell.selectedIndex(), 2);
     EXPECT_EQ(focused(), shell.header()->drawerButton());
+}
+
+TEST(Keyboard, AcrossRailAndDrawerTheFocusStaysInTheHeaderOrTheNavigation) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition);
+    activate(ui.root());
+    HomeShell& shell = *ui.root().shell();
+    shell.select(1);
+    settle();
+    // On a navigation entry: the drawer's button stands for the navigation on a narrow window,
+    // the selected entry on a wide one.
+    shell.rail()->items()[2]->setFocus(Qt::TabFocusReason);
+    ui.resize(800);
+    EXPECT_EQ(focused(), shell.header()->drawerButton());
+    ui.resize(1280);
+    ASSERT_NE(shell.rail(), nullptr);
+    EXPECT_EQ(focused(), shell.rail()->items()[1]);
+    // In the open drawer: the selected entry of the rail.
+    ui.resize(800);
+    shell.header()->drawerButton()->click();
+    settle();
+    ASSERT_TRUE(shell.drawer()->isOpen());
+    ui.resize(1280);
+    EXPECT_FALSE(shell.drawer()->isOpen());
+    EXPECT_EQ(focused(), shell.rail()->items()[1]);
+    // On the language button: the language button of the header built anew.
+    for (int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        shell.header()->languageButton()->setFocus(Qt::TabFocusReason);
+        ui.resize(width);
+        EXPECT_EQ(focused(), shell.header()->languageButton());
+    }
+    // On the page: it stays where it was.
+    QWidget* onPage = tab_stops_in(shell.page()).front();
+    onPage->setFocus(Qt::TabFocusReason);
+    ui.resize(800);
+    EXPECT_EQ(focused(), onPage);
 }
 
 TEST(Keyboard, TheHeaderKeepsItsStartMarginInRightToLeft) {

@@ -7,11 +7,14 @@
 #include "ui/reports/reports_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/app_header.h"
+#include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -81,6 +84,16 @@ void HomeShell::buildFrame() {
     std::vector<ShellDestination> all = destinations();
     const AppDefinition& definition = controller_.definition();
 
+    // The focus in the header or the navigation stays there: taken off the old parts before they
+    // go (Qt would hand it on to the page), and given to their counterpart in the new ones.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inNavigation =
+        focus && ((rail_ && rail_->isAncestorOf(focus)) || drawer_->isAncestorOf(focus) ||
+                  (header_ && focus == header_->drawerButton()));
+    const bool inHeader = focus && !inNavigation && header_ && header_->isAncestorOf(focus);
+    const QString focusName = inHeader ? focus->accessibleName() : QString();
+    if (inNavigation || inHeader) focus->clearFocus();
+
     // Old parts may be mid-way through the click that led here; they go once it is over.
     if (header_) {
         header_->hide();
@@ -107,6 +120,17 @@ void HomeShell::buildFrame() {
     divider_->setVisible(wide_);
     drawer_->setEntries(entries(all), selectedIndex_);
     order_focus_chain({header_, rail_, page_});
+
+    QWidget* again = nullptr;
+    if (inNavigation && rail_)
+        again = rail_->items()[std::size_t(selectedIndex_)];
+    else if (inNavigation)
+        again = header_->drawerButton();
+    else if (inHeader)
+        for (QWidget* w : tab_stops_in(header_))
+            if (w->accessibleName() == focusName) again = w;
+    if (!again && inHeader) again = header_->languageButton();
+    if (again) again->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::buildPage(std::vector<ShellDestination>& all) {
