@@ -233,6 +233,50 @@ TEST_F(KeyboardPaths, DiscardingAnEditGivesTheFocusBackToTheControlThatOpenedIt)
     expect_focus_shown("after the discard");
 }
 
+TEST_F(KeyboardPaths, TabIntoAListScrolledWithTheMouseFocusesARowInView) {
+    for (int i = 0; i < 40; ++i)
+        f.addBooking(
+            {{"customer", "Guest " + std::to_string(i)}, {"date", "2026-04-" + std::to_string(10 + i % 18)}});
+    shell().select(1);
+    settle();
+    auto* list = dynamic_cast<RecordListScreen*>(shell().page());
+    ASSERT_NE(list, nullptr);
+    RecordListView* view = list->list();
+    auto expectCurrentInView = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(focused(), view);
+        ASSERT_TRUE(view->currentIndex().isValid());
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+    };
+    // Scrolled down as the wheel does before the list ever had the focus.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    settle();
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_TRUE(tab_to(list->moreButton()));
+    press(Qt::Key_Tab);
+    expectCurrentInView("Tab");
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    const int first = view->currentIndex().row();
+    EXPECT_GT(first, 0);
+    // A current row scrolled away: Shift+Tab from the control after the list, round from the top.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    settle();
+    press(Qt::Key_Tab);
+    ASSERT_NE(focused(), view);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    expectCurrentInView("Shift+Tab");
+    EXPECT_EQ(view->currentIndex().row(), int(f.store().recordsOf("bookings").size()) - 1);
+    // Down moves on from the row in view.
+    press(Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), int(f.store().recordsOf("bookings").size()) - 1);
+    press(Qt::Key_Up);
+    EXPECT_EQ(view->currentIndex().row(), int(f.store().recordsOf("bookings").size()) - 2);
+    // A current row in view stays the one.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex().row(), int(f.store().recordsOf("bookings").size()) - 2);
+}
+
 TEST_F(KeyboardPaths, AFileDialogGivesTheFocusBackToTheControlThatOpenedIt) {
     std::shared_ptr<FileDialogs> native = make_native_file_dialogs();
     set_file_dialogs(native);

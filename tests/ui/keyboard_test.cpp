@@ -7,6 +7,7 @@
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/dialogs/dialog_focus_return.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,33 @@ TEST(Keyboard, EveryButtonStyleShowsAFocusRing) {
         settle();
         expectRings({shell->drawer()->items()[0], shell->drawer()->items()[1]});
     }
+}
+
+TEST(Keyboard, AConfirmationShowsTheRingOnItsSafeButtonFromTheStart) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition);
+    activate(ui.root());
+    int changed = -1;
+    QString focusedLabel;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        std::vector<AppButton*> buttons = children_of<AppButton>(dialog);
+        ASSERT_EQ(buttons.size(), 2u);
+        AppButton* safe = buttons[0];
+        if (auto* button = dynamic_cast<AppButton*>(focused())) focusedLabel = button->text();
+        QImage ringed = safe->grab().toImage();
+        buttons[1]->setFocus(Qt::OtherFocusReason);
+        QImage plain = safe->grab().toImage();
+        changed = changed_pixels(plain, ringed);
+        dialog->reject();
+    });
+    auto asking = confirm_dialog(&ui.root(), "Discard changes?", "What you entered here will be lost.",
+                                 "Keep editing", "Discard");
+    EXPECT_FALSE(run(std::move(asking)));
+    EXPECT_EQ(focusedLabel, "Keep editing");
+    EXPECT_GE(changed, 100);
 }
 
 // The part of the main frame that holds a control.
