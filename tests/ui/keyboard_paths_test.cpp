@@ -277,6 +277,23 @@ TEST_F(KeyboardPaths, TabIntoAListScrolledWithTheMouseFocusesARowInView) {
     EXPECT_EQ(view->currentIndex().row(), int(f.store().recordsOf("bookings").size()) - 2);
 }
 
+TEST_F(KeyboardPaths, StartWithMyOwnRecordsPutsTheFocusOnTheSectionItOpens) {
+    for (int width : {1280, 800}) {
+        SCOPED_TRACE(width);
+        f.ui().resize(width);
+        shell().select(0);
+        settle();
+        ASSERT_TRUE(tab_to("own-records"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(shell().selectedIndex(), 1);
+        QWidget* section = width >= 900 ? static_cast<QWidget*>(shell().rail()->items()[1])
+                                        : shell().header()->drawerButton();
+        EXPECT_EQ(focused(), section) << focus_name();
+        expect_focus_shown("on the section");
+    }
+}
+
 TEST_F(KeyboardPaths, AFileDialogGivesTheFocusBackToTheControlThatOpenedIt) {
     std::shared_ptr<FileDialogs> native = make_native_file_dialogs();
     set_file_dialogs(native);

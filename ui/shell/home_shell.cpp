@@ -25,6 +25,12 @@ namespace {
 QString tr_text(const std::string& text) {
     return QString::fromStdString(translate(text));
 }
+
+// The control that stands for the selected section: its rail entry, or the drawer's button.
+QWidget* section_control(NavigationRail* rail, AppHeader* header, int selected) {
+    if (rail) return rail->items()[std::size_t(selected)];
+    return header->drawerButton();
+}
 } // namespace
 
 HomeShell::HomeShell(AppController& controller, QWidget* parent)
@@ -122,10 +128,8 @@ void HomeShell::buildFrame() {
     order_focus_chain({header_, rail_, page_});
 
     QWidget* again = nullptr;
-    if (inNavigation && rail_)
-        again = rail_->items()[std::size_t(selectedIndex_)];
-    else if (inNavigation)
-        again = header_->drawerButton();
+    if (inNavigation)
+        again = section_control(rail_, header_, selectedIndex_);
     else if (inHeader)
         for (QWidget* w : tab_stops_in(header_))
             if (w->accessibleName() == focusName) again = w;
@@ -134,6 +138,11 @@ void HomeShell::buildFrame() {
 }
 
 void HomeShell::buildPage(std::vector<ShellDestination>& all) {
+    // The focus on the page that goes (a button that opened another section) moves to the new
+    // section's entry, rather than wherever Qt would hand it on.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inPage = focus && page_ && page_->isAncestorOf(focus);
+    if (inPage) focus->clearFocus();
     if (page_) {
         page_->hide();
         page_->deleteLater();
@@ -143,6 +152,7 @@ void HomeShell::buildPage(std::vector<ShellDestination>& all) {
     body_->addWidget(page_, 1);
     page_->show();
     order_focus_chain({header_, rail_, page_});
+    if (inPage) section_control(rail_, header_, selectedIndex_)->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::select(int index) {
