@@ -1,7 +1,9 @@
 #include "exchange/confirmation_pdf.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 namespace tessaly {
 
@@ -20,6 +22,10 @@ constexpr double totalsLineGap = 4;
 constexpr double signatureWidth = 150;
 constexpr double signatureLine = 0.7;
 constexpr double untitledTableSpace = 10;
+constexpr double ruleSpace = 10; // under the header's row, above its rule
+constexpr double ruleHeight = 2;
+constexpr double bodySpace = 14; // under the rule, above the body
+constexpr double headerBelowRow = ruleSpace + ruleHeight + bodySpace;
 
 const PdfTextStyle businessStyle{PdfFace::bold, 16, pdf::black};
 const PdfTextStyle businessLineStyle{PdfFace::regular, 9, pdf::secondary};
@@ -62,23 +68,40 @@ PdfBlock ConfirmationPdf::buildHeader(const PrintableDocument& document,
     rightWidth = std::min(rightWidth, pdf::contentWidth * 0.45);
     double leftWidth = pdf::contentWidth - rightWidth - blockGap;
 
-    std::vector<PdfParagraph> left;
-    left.push_back(
+    // The header keeps to its share of the page: the name takes half of its room at most, the
+    // phone two lines, the address what is left, and each line of the right block two lines; the
+    // rest is cut with "…".
+    const double rowRoom = pdf::pageHeight * pdf::headerShare - headerBelowRow;
+    PdfParagraph name =
         type_.set(business.business.empty() ? std::string("Your business name") : business.business,
-                  businessStyle, leftWidth));
-    if (!business.address.empty()) left.push_back(type_.set(business.address, businessLineStyle, leftWidth));
-    if (!business.phone.empty()) left.push_back(type_.set(business.phone, businessLineStyle, leftWidth));
+                  businessStyle, leftWidth);
+    type_.cut(name, businessStyle, leftWidth, std::numeric_limits<int>::max(), rowRoom / 2);
+    std::optional<PdfParagraph> phone;
+    if (!business.phone.empty()) {
+        phone = type_.set(business.phone, businessLineStyle, leftWidth);
+        type_.cut(*phone, businessLineStyle, leftWidth, 2);
+    }
+    std::vector<PdfParagraph> left{name};
+    if (!business.address.empty()) {
+        PdfParagraph address = type_.set(business.address, businessLineStyle, leftWidth);
+        const double taken = name.height + lineGap + (phone ? phone->height + lineGap : 0);
+        type_.cut(address, businessLineStyle, leftWidth, std::numeric_limits<int>::max(), rowRoom - taken);
+        left.push_back(address);
+    }
+    if (phone) left.push_back(*phone);
     std::vector<PdfParagraph> rightLines;
-    for (const auto& [text, style] : right)
+    for (const auto& [text, style] : right) {
         rightLines.push_back(type_.set(text, style, rightWidth));
+        type_.cut(rightLines.back(), style, rightWidth, 2);
+    }
 
     PdfBlock block;
     double rowHeight =
         std::max(stack(block, left, 0, leftWidth, PdfAlign::left),
                  stack(block, rightLines, pdf::contentWidth - rightWidth, rightWidth, PdfAlign::right));
-    double ruleTop = rowHeight + 10;
-    block.rects.push_back({QRectF(0, ruleTop, pdf::contentWidth, 2), pdf::accent, {}, 0, 0});
-    block.height = ruleTop + 2 + 14;
+    double ruleTop = rowHeight + ruleSpace;
+    block.rects.push_back({QRectF(0, ruleTop, pdf::contentWidth, ruleHeight), pdf::accent, {}, 0, 0});
+    block.height = ruleTop + ruleHeight + bodySpace;
     return block;
 }
 
@@ -87,6 +110,9 @@ PdfBlock ConfirmationPdf::buildFooter(const DocumentBusinessDetails& business, P
     double pageWidth = type_.naturalWidth(QStringLiteral("Page 0000 of 0000"), footerStyle);
     double noteWidth = pdf::contentWidth - pageWidth - blockGap;
     PdfParagraph note = type_.set(business.footer, footerStyle, noteWidth);
+    // A long note keeps to the footer's share of the page, cut with "…".
+    type_.cut(note, footerStyle, noteWidth, std::numeric_limits<int>::max(),
+              pdf::pageHeight * pdf::footerShare);
     PdfParagraph pageText = type_.set(
         QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), footerStyle, pageWidth);
     PdfBlock block;

@@ -20,6 +20,10 @@ inline constexpr double marginBottom = 30;
 inline constexpr double contentWidth = pageWidth - marginLeft - marginRight;
 // Between the body and the footer, so the last row never touches the footer note.
 inline constexpr double footerGap = 12;
+// The most of the page's height that the header (with its rule) and the footer may take, so that
+// a long address or footer note leaves the body its room; what does not fit is cut with "…".
+inline constexpr double headerShare = 0.25;
+inline constexpr double footerShare = 0.1;
 
 inline const QColor accent{0x0B, 0x6E, 0x99};
 inline const QColor secondary{0x66, 0x70, 0x85};

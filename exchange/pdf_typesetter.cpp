@@ -125,6 +125,33 @@ PdfParagraph PdfTypesetter::set(const QString& text, const PdfTextStyle& style, 
     return p;
 }
 
+void PdfTypesetter::cut(PdfParagraph& p, const PdfTextStyle& style, double width, int maxLines,
+                        double maxHeight) {
+    std::size_t kept = 0;
+    double height = 0;
+    for (const PdfParagraph::Line& line : p.lines) {
+        const double h = line.ascent + line.descent;
+        if (kept > 0 && (int(kept) >= maxLines || height + h > maxHeight + tolerance)) break;
+        height += h;
+        ++kept;
+    }
+    if (kept >= p.lines.size()) return;
+    p.lines.resize(kept);
+    PdfParagraph::Line& last = p.lines.back();
+    const QString ellipsis(QChar(0x2026));
+    QString text = without_trailing_space(last.text);
+    while (!text.isEmpty() && naturalWidth(text + ellipsis, style) > width + tolerance) {
+        text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
+        text = without_trailing_space(text);
+    }
+    last.text = text + ellipsis;
+    last.width = naturalWidth(last.text, style);
+    p.width = 0;
+    for (const PdfParagraph::Line& line : p.lines)
+        p.width = std::max(p.width, line.width);
+    p.height = height;
+}
+
 void PdfTypesetter::setLine(const QString& line, int font, double width, PdfParagraph& out) {
     const Face& f = faces_[std::size_t(font)];
     double ascent = f.metrics.ascent() * pointsPerPixel;

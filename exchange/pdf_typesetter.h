@@ -61,6 +61,11 @@ public:
     // at word boundaries (or anywhere in a word longer than the width).
     PdfParagraph set(const std::string& text, const PdfTextStyle& style, double width);
     PdfParagraph set(const QString& text, const PdfTextStyle& style, double width);
+    // Keeps a paragraph set in the style to its first lines: at most `maxLines` of them and at
+    // most `maxHeight` points, the first line always. When lines are left out, the last one kept
+    // ends in "…" within the width.
+    void cut(PdfParagraph& paragraph, const PdfTextStyle& style, double width, int maxLines,
+             double maxHeight = 1e9);
     // The width of the text on one line.
     double naturalWidth(const QString& text, const PdfTextStyle& style);
     // The height of one line of the style's font.

@@ -1,3 +1,4 @@
+#include "exchange/confirmation_pdf.h"
 #include "exchange/document_layout.h"
 #include "exchange/pdf_fonts.h"
 #include "exchange/record_pdf.h"
@@ -140,6 +141,90 @@ TEST(DocumentLayout, TotalsBoxSignaturesAndHeaderSitWhereTheyBelong) {
     QString text = test::pdf_text(pdf);
     EXPECT_TRUE(text.contains("BOOKING CONFIRMATION")) << text.toStdString();
     EXPECT_TRUE(text.contains("it goes on and on")) << "the long name wraps, nothing is cut";
+}
+
+// Words enough for thousands of characters.
+std::string words(const std::string& word, int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i)
+        out += (i > 1 ? " " : "") + word + std::to_string(i);
+    return out;
+}
+
+// The lines of a block's texts, top to bottom.
+QStringList lines_of(const PdfBlock& block) {
+    QStringList out;
+    for (const PdfText& t : block.texts)
+        out << t.text;
+    return out;
+}
+
+TEST(DocumentLayout, AVeryLongAddressOrFooterNoteIsCutToItsShareOfThePage) {
+    const std::string address = words("Street", 600);
+    const std::string note = words("Terms", 800);
+    const std::string name = words("Name", 60);
+    const std::string arabic = words("شارع", 500);
+    struct Case {
+        const char* name;
+        DocumentBusinessDetails business;
+        std::vector<QString> shownWhole; // texts that stay whole, also beside the long ones
+    };
+    const std::vector<Case> cases = {
+        {"address",
+         {"Royal Marquee", address, "0300 1234567", "Thank you."},
+         {"Royal Marquee", "0300 1234567"}},
+        {"footer note", {"Royal Marquee", "Mall Road", "0300 1234567", note}, {"Mall Road", "0300 1234567"}},
+        {"everything", {name, address, words("0300", 80), note}, {}},
+        {"address in Arabic",
+         {"Royal Marquee", arabic, "0300 1234567", ""},
+         {"Royal Marquee", "0300 1234567"}},
+    };
+    PrintableDocument doc;
+    doc.title = "Booking confirmation";
+    doc.number = "BK-0001";
+    doc.issuedOn = "05 Mar 2026";
+    doc.details = {{"Customer", "Sana Malik"}, {"Hall", "Grand hall"}};
+    doc.totals = {{"Total", "Rs 399,600"}};
+    doc.signatureLabels = {"Customer", "Hall manager"};
+    std::optional<PdfFontSet> set = fonts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfTypesetter type(set);
+        ConfirmationPdf builder(type);
+        PdfBlock header = builder.buildHeader(doc, c.business);
+        PdfBlock footer = builder.buildFooter(c.business, {1, 1});
+        EXPECT_LE(header.height, pdf::pageHeight * pdf::headerShare + 1e-6);
+        EXPECT_LE(footer.height, pdf::pageHeight * pdf::footerShare + 1e-6);
+        // Every text inside its block, the header's above its rule.
+        const double rule = header.rects.front().rect.top();
+        for (const PdfText& t : header.texts) {
+            EXPECT_GE(t.top(), -1e-6);
+            EXPECT_LE(t.bottom(), rule + 1e-6);
+            EXPECT_LE(t.x + t.width, pdf::contentWidth + 1e-6) << t.text.toStdString();
+        }
+        for (const PdfText& t : footer.texts) {
+            EXPECT_GE(t.top(), -1e-6);
+            EXPECT_LE(t.bottom(), footer.height + 1e-6);
+            EXPECT_LE(t.x + t.width, pdf::contentWidth + 1e-6) << t.text.toStdString();
+        }
+        QStringList shown = lines_of(header) + lines_of(footer);
+        for (const QString& whole : c.shownWhole)
+            EXPECT_TRUE(shown.contains(whole)) << whole.toStdString();
+        EXPECT_TRUE(shown.contains("BOOKING CONFIRMATION"));
+        EXPECT_TRUE(shown.contains("BK-0001"));
+        EXPECT_TRUE(shown.contains("Page 1 of 1"));
+        // What was cut ends in an ellipsis.
+        EXPECT_GE(shown.filter(QString(QChar(0x2026))).size(), 1);
+
+        // The body keeps the rest of the page and stays between them.
+        DocumentLayout layout(doc, c.business, set);
+        EXPECT_EQ(layout.pageCount(), 1);
+        EXPECT_GE(layout.bodyBottom() - layout.bodyTop(),
+                  pdf::pageHeight * (1 - pdf::headerShare - pdf::footerShare) - pdf::marginTop -
+                      pdf::marginBottom - pdf::footerGap - 1e-6);
+        expect_within_body(layout);
+        EXPECT_TRUE(texts_of(layout.pages()[0]).contains("Sana Malik"));
+    }
 }
 
 } // namespace

@@ -35,7 +35,6 @@ const std::vector<CallRule>& key_call_rules() {
         {"translate_all", {0}},
         // Widgets that keep the English text and translate it when they draw it.
         {"StatusBadge", {0}},
-        {"PlaceholderPage", {1}},
         // The quick form of a record action: its title and its save label.
         {"edit_values_hook()", {2, 5}},
         // A record's badge, translated when it is drawn.

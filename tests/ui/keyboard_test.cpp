@@ -7,6 +7,7 @@
 #include "tests/support/async.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/home_screen.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/dialogs/dialog_focus_return.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/app_header.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/page_stack.h"
 #include "ui/shell/page_stack_page.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/operation.h"
 
 #include <QAbstractScrollArea>
@@ -26,6 +28,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,33 @@ TEST(Keyboard, EveryButtonStyleShowsAFocusRing) {
         settle();
         expectRings({shell->drawer()->items()[0], shell->drawer()->items()[1]});
     }
+}
+
+TEST(Keyboard, AConfirmationShowsTheRingOnItsSafeButtonFromTheStart) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition);
+    activate(ui.root());
+    int changed = -1;
+    QString focusedLabel;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        std::vector<AppButton*> buttons = children_of<AppButton>(dialog);
+        ASSERT_EQ(buttons.size(), 2u);
+        AppButton* safe = buttons[0];
+        if (auto* button = dynamic_cast<AppButton*>(focused())) focusedLabel = button->text();
+        QImage ringed = safe->grab().toImage();
+        buttons[1]->setFocus(Qt::OtherFocusReason);
+        QImage plain = safe->grab().toImage();
+        changed = changed_pixels(plain, ringed);
+        dialog->reject();
+    });
+    auto asking = confirm_dialog(&ui.root(), "Discard changes?", "What you entered here will be lost.",
+                                 "Keep editing", "Discard");
+    EXPECT_FALSE(run(std::move(asking)));
+    EXPECT_EQ(focusedLabel, "Keep editing");
+    EXPECT_GE(changed, 100);
 }
 
 // The part of the main frame that holds a control.
@@ -332,6 +362,43 @@ TEST(Keyboard, TheDrawerTakesTheFocusHoldsItAndGivesItBack) {
     EXPECT_FALSE(drawer->isOpen());
     EXPECT_EQ(shell.selectedIndex(), 2);
     EXPECT_EQ(focused(), shell.header()->drawerButton());
+}
+
+TEST(Keyboard, AcrossRailAndDrawerTheFocusStaysInTheHeaderOrTheNavigation) {
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition);
+    activate(ui.root());
+    HomeShell& shell = *ui.root().shell();
+    shell.select(1);
+    settle();
+    // On a navigation entry: the drawer's button stands for the navigation on a narrow window,
+    // the selected entry on a wide one.
+    shell.rail()->items()[2]->setFocus(Qt::TabFocusReason);
+    ui.resize(800);
+    EXPECT_EQ(focused(), shell.header()->drawerButton());
+    ui.resize(1280);
+    ASSERT_NE(shell.rail(), nullptr);
+    EXPECT_EQ(focused(), shell.rail()->items()[1]);
+    // In the open drawer: the selected entry of the rail.
+    ui.resize(800);
+    shell.header()->drawerButton()->click();
+    settle();
+    ASSERT_TRUE(shell.drawer()->isOpen());
+    ui.resize(1280);
+    EXPECT_FALSE(shell.drawer()->isOpen());
+    EXPECT_EQ(focused(), shell.rail()->items()[1]);
+    // On the language button: the language button of the header built anew.
+    for (int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        shell.header()->languageButton()->setFocus(Qt::TabFocusReason);
+        ui.resize(width);
+        EXPECT_EQ(focused(), shell.header()->languageButton());
+    }
+    // On the page: it stays where it was.
+    QWidget* onPage = tab_stops_in(shell.page()).front();
+    onPage->setFocus(Qt::TabFocusReason);
+    ui.resize(800);
+    EXPECT_EQ(focused(), onPage);
 }
 
 TEST(Keyboard, TheHeaderKeepsItsStartMarginInRightToLeft) {

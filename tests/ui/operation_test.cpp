@@ -6,6 +6,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QTest>
 #include <coroutine>
 #include <gtest/gtest.h>
@@ -169,6 +170,120 @@ TEST_F(Operation, TheFocusComesBackToTheControlAfterwards) {
     other->setFocus(Qt::TabFocusReason);
     second.open();
     EXPECT_TRUE(other->hasFocus());
+}
+
+// A page with a back control and a row of three buttons, which an operation may rebuild.
+struct RowPage {
+    QWidget* page;
+    QWidget* row = nullptr;
+
+    explicit RowPage(QWidget* parent)
+        : page(new QWidget(parent)) {
+        page->setGeometry(0, 0, 600, 200);
+        auto* layout = new QHBoxLayout(page);
+        layout->addWidget(button("back", page));
+        build({"first", "act", "next"});
+        page->show();
+        settle();
+    }
+    static AppButton* button(const QString& name, QWidget* parent) {
+        auto* b = new AppButton(AppButton::Kind::lesser, {}, name, parent);
+        b->setObjectName(name);
+        return b;
+    }
+    // The row made anew with these buttons, as a page rebuilt after a change does.
+    void build(const QStringList& names) {
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
+        row = new QWidget(page);
+        auto* layout = new QHBoxLayout(row);
+        for (const QString& name : names) {
+            // Each in a holder of its own, so that one can be disabled alone with its holder.
+            auto* holder = new QWidget(row);
+            (new QHBoxLayout(holder))->addWidget(button(name, holder));
+            layout->addWidget(holder);
+        }
+        page->layout()->addWidget(row);
+        row->show();
+    }
+    AppButton* find(const QString& name) const {
+        for (AppButton* b : children_of<AppButton>(page))
+            if (b->objectName() == name && b->isVisible()) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(Operation, WhenItsControlIsGoneTheFocusGoesToTheOneInItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(RowPage&)> during;
+        QString focused; // the name of the control that has the focus afterwards
+    };
+    const std::vector<Case> cases = {
+        {"still there", [](RowPage&) {}, "act"},
+        {"hidden", [](RowPage& p) { p.find("act")->hide(); }, "next"},
+        {"deleted", [](RowPage& p) { delete p.find("act")->parentWidget(); }, "next"},
+        {"disabled for good", [](RowPage& p) { p.find("act")->parentWidget()->setEnabled(false); }, "next"},
+        {"built anew",
+         [](RowPage& p) {
+             p.build({"first", "act", "next"});
+         },
+         "act"},
+        {"built anew without it",
+         [](RowPage& p) {
+             p.build({"first", "next"});
+         },
+         "next"},
+        {"built anew, the last one gone", [](RowPage& p) { p.build({"first"}); }, "first"},
+        {"built anew with none of them", [](RowPage& p) { p.build({"other"}); }, "back"},
+    };
+    ui.root().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.root()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowPage page(&ui.root());
+        page.find("act")->setFocus(Qt::TabFocusReason);
+        Gate gate;
+        start_operation(page.page, page.find("act"), through(gate));
+        c.during(page);
+        gate.open();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->isVisible());
+        EXPECT_EQ(focus->objectName(), c.focused);
+        EXPECT_EQ(page.find(c.focused), focus);
+        delete page.page;
+    }
+
+    // With the whole page gone, a control of the window around it takes the keyboard.
+    auto* page = new RowPage(&ui.root());
+    page->find("act")->setFocus(Qt::TabFocusReason);
+    Gate gate;
+    start_operation(page->page, page->find("act"), through(gate));
+    delete page->page;
+    delete page;
+    gate.open();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+}
+
+TEST_F(Operation, TheFocusComesBackAlsoWhenTheWindowWasAwayMeanwhile) {
+    // A dialog of the operation (a file dialog) took the keyboard; when the window is active
+    // again, Qt puts the focus on its first control for want of one: that is not the user's
+    // choice, and the control gets it back at the end.
+    ui.root().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.root()));
+    Gate gate;
+    button->setFocus(Qt::TabFocusReason);
+    start_operation(&ui.root(), button, through(gate));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&ui.root());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), button);
+    gate.open();
+    EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
-#include "ui/shell/placeholder_page.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/text_view.h"

@@ -92,6 +92,9 @@ QCoro::Task<int> AppDialog::ask(AppDialog* dialog) {
     QObject::connect(dialog, &QObject::destroyed, [pending] { pending->settle(0); });
     QPointer<QWidget> focus = QApplication::focusWidget();
     dialog->open();
+    // A ring shows from the start where the keyboard is (the button that Enter presses), as after
+    // a Tab; Qt would show it only once Tab has been pressed in the dialog (and clears it on show).
+    dialog->setAttribute(Qt::WA_KeyboardFocusChange);
     auto waiting = PendingResult::wait(pending);
     const int result = co_await std::move(waiting);
     if (alive) alive->deleteLater();

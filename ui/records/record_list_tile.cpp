@@ -95,7 +95,8 @@ RecordRow record_row_of(const AppController& controller, const Record& record) {
     RecordRow row;
     row.tableKey = record.table;
     row.recordId = record.id;
-    row.title = qs(controller.recordTitle(&record));
+    // A row is read along its line: a line break in a value reads as a space.
+    row.title = one_line(qs(controller.recordTitle(&record)));
     const TableDefinition* table = controller.definition().table(record.table);
     if (!table) return row;
     row.icon = icon_asset_name(table->icon);
@@ -110,7 +111,7 @@ RecordRow record_row_of(const AppController& controller, const Record& record) {
     }
     QStringList shown;
     for (const std::string& part : parts)
-        if (!part.empty()) shown << qs(part);
+        if (!part.empty()) shown << one_line(qs(part));
     row.summary = join_parts(shown, QString::fromUtf8(" \u00B7 "));
     if (table->statusBadge) row.badge = table->statusBadge(record, controller.store());
     return row;

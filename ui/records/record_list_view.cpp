@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_button.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -72,6 +73,27 @@ void RecordListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void RecordListView::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (model_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+        const QRect shown = viewport()->rect();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !shown.contains(visualRect(current))) {
+            // The rows in view: from the one at the top (or the first whole one below it).
+            QModelIndex first = indexAt(shown.topLeft());
+            if (first.isValid() && !shown.contains(visualRect(first)) && first.row() + 1 < model_->rowCount())
+                first = model_->index(first.row() + 1, 0);
+            QModelIndex last = indexAt(QPoint(shown.left(), shown.bottom()));
+            if (last.isValid() && !shown.contains(visualRect(last)) && last.row() > first.row())
+                last = model_->index(last.row() - 1, 0);
+            if (!last.isValid()) last = model_->index(model_->rowCount() - 1, 0);
+            QModelIndex row = reason == Qt::BacktabFocusReason ? last : first;
+            if (row.isValid()) selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        }
+    }
+    QListView::focusInEvent(event);
 }
 
 void RecordListView::relayoutRows() {

@@ -37,6 +37,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab into the list lands on a row in view: the current one when it is shown whole, else the
+    // first row in view (the last one with Shift+Tab), so a list scrolled with the mouse keeps
+    // its place and the focus ring is where the user looks.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void open(const QModelIndex& index);

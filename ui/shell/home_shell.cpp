@@ -7,11 +7,14 @@
 #include "ui/reports/reports_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/app_header.h"
+#include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -21,6 +24,12 @@ namespace tessaly {
 namespace {
 QString tr_text(const std::string& text) {
     return QString::fromStdString(translate(text));
+}
+
+// The control that stands for the selected section: its rail entry, or the drawer's button.
+QWidget* section_control(NavigationRail* rail, AppHeader* header, int selected) {
+    if (rail) return rail->items()[std::size_t(selected)];
+    return header->drawerButton();
 }
 } // namespace
 
@@ -81,6 +90,16 @@ void HomeShell::buildFrame() {
     std::vector<ShellDestination> all = destinations();
     const AppDefinition& definition = controller_.definition();
 
+    // The focus in the header or the navigation stays there: taken off the old parts before they
+    // go (Qt would hand it on to the page), and given to their counterpart in the new ones.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inNavigation =
+        focus && ((rail_ && rail_->isAncestorOf(focus)) || drawer_->isAncestorOf(focus) ||
+                  (header_ && focus == header_->drawerButton()));
+    const bool inHeader = focus && !inNavigation && header_ && header_->isAncestorOf(focus);
+    const QString focusName = inHeader ? focus->accessibleName() : QString();
+    if (inNavigation || inHeader) focus->clearFocus();
+
     // Old parts may be mid-way through the click that led here; they go once it is over.
     if (header_) {
         header_->hide();
@@ -107,9 +126,23 @@ void HomeShell::buildFrame() {
     divider_->setVisible(wide_);
     drawer_->setEntries(entries(all), selectedIndex_);
     order_focus_chain({header_, rail_, page_});
+
+    QWidget* again = nullptr;
+    if (inNavigation)
+        again = section_control(rail_, header_, selectedIndex_);
+    else if (inHeader)
+        for (QWidget* w : tab_stops_in(header_))
+            if (w->accessibleName() == focusName) again = w;
+    if (!again && inHeader) again = header_->languageButton();
+    if (again) again->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::buildPage(std::vector<ShellDestination>& all) {
+    // The focus on the page that goes (a button that opened another section) moves to the new
+    // section's entry, rather than wherever Qt would hand it on.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inPage = focus && page_ && page_->isAncestorOf(focus);
+    if (inPage) focus->clearFocus();
     if (page_) {
         page_->hide();
         page_->deleteLater();
@@ -119,6 +152,7 @@ void HomeShell::buildPage(std::vector<ShellDestination>& all) {
     body_->addWidget(page_, 1);
     page_->show();
     order_focus_chain({header_, rail_, page_});
+    if (inPage) section_control(rail_, header_, selectedIndex_)->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::select(int index) {

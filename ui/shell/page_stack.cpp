@@ -66,8 +66,8 @@ void PageStack::place() {
 void PageStack::push(StackPage* page) {
     // A page opened by an operation (New, Edit) finds the focus held back by it: it belongs to
     // the control that started the operation.
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) focus = parked_focus_control();
+    QWidget* focus = parked_focus_control();
+    if (!focus) focus = QApplication::focusWidget();
     Entry entry;
     if (focus && focus->window() == window()) {
         entry.focus = focus;

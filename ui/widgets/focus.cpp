@@ -1,6 +1,7 @@
 #include "ui/widgets/focus.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <algorithm>
 
@@ -75,15 +76,104 @@ QString focused_name(const QWidget* within) {
     return focus->objectName();
 }
 
+namespace {
+void give_focus(QWidget* widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+    scroll_into_view(widget);
+}
+
+bool inside(const QWidget* within, const QWidget* w) {
+    return within && w && (w == within || within->isAncestorOf(w));
+}
+} // namespace
+
 bool focus_named(QWidget* within, const QString& name) {
     if (!within || name.isEmpty()) return false;
     for (QWidget* w : within->findChildren<QWidget*>(name))
         if (is_tab_stop(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            scroll_into_view(w);
+            give_focus(w);
             return true;
         }
     return false;
+}
+
+FocusPlace::FocusPlace(QWidget* control, QWidget* view) {
+    if (!control) return;
+    control_ = {control, control->objectName()};
+    if (!view) view = control->parentWidget();
+    for (QWidget* w = view; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        views_.emplace_back(w);
+    std::vector<QWidget*> stops = tab_stops_in(view);
+    auto it = std::find(stops.begin(), stops.end(), control);
+    if (it == stops.end()) return;
+    if (it + 1 != stops.end()) beside_.push_back({*(it + 1), (*(it + 1))->objectName()});
+    if (it != stops.begin()) beside_.push_back({*(it - 1), (*(it - 1))->objectName()});
+}
+
+bool FocusPlace::restore() const {
+    if (is_tab_stop(control_.widget)) {
+        give_focus(control_.widget);
+        return true;
+    }
+    // The nearest view still there and shown stands for the one that held the control.
+    for (const QPointer<QWidget>& view : views_)
+        if (view && view->isVisible()) return restoreIn(view);
+    return false;
+}
+
+bool FocusPlace::restoreIn(QWidget* view) const {
+    if (focus_named(view, control_.name)) return true;
+    for (const Stop& stop : beside_) {
+        if (inside(view, stop.widget) && is_tab_stop(stop.widget)) {
+            give_focus(stop.widget);
+            return true;
+        }
+        if (focus_named(view, stop.name)) return true;
+    }
+    std::vector<QWidget*> stops = tab_stops_in(view);
+    if (stops.empty()) {
+        // Nothing left to stand in: the first control of the view around it.
+        QWidget* around = view->isWindow() ? nullptr : view->parentWidget();
+        return around && restoreIn(around);
+    }
+    give_focus(stops.front());
+    return true;
+}
+
+namespace {
+// Remembers which control took the focus last, and why.
+class FocusReasonWatch : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> last;
+    Qt::FocusReason reason = Qt::OtherFocusReason;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            last = static_cast<QWidget*>(watched);
+            reason = static_cast<QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+};
+
+QPointer<FocusReasonWatch>& focus_watch() {
+    static QPointer<FocusReasonWatch> watch;
+    return watch;
+}
+} // namespace
+
+void watch_focus_reasons() {
+    if (focus_watch() || !qApp) return;
+    focus_watch() = new FocusReasonWatch(qApp);
+    qApp->installEventFilter(focus_watch());
+}
+
+bool focus_is_activation_default() {
+    const FocusReasonWatch* watch = focus_watch();
+    QWidget* focus = QApplication::focusWidget();
+    return watch && focus && watch->last == focus && watch->reason == Qt::ActiveWindowFocusReason;
 }
 
 } // namespace tessaly

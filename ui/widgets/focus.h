@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -25,5 +26,38 @@ bool move_focus_among(const std::vector<QWidget*>& stops, bool next);
 QString focused_name(const QWidget* within);
 // Gives the focus to the visible, enabled control of that name inside `within`; false if none.
 bool focus_named(QWidget* within, const QString& name);
+
+// Where the keyboard was, so that it can come back there after its control has been built anew,
+// hidden, disabled or deleted meanwhile. Back to the control itself when it can still take the
+// focus; else to the control of the same name (built anew); else to the one that stood beside it
+// in Tab order (the next, then the previous), which now stands in its place; else to the first
+// control of the view that held it, or of the nearest view around it that is still there.
+class FocusPlace {
+public:
+    FocusPlace() = default;
+    // The control and the view (a page, a screen) whose controls may stand in for it.
+    FocusPlace(QWidget* control, QWidget* view);
+
+    // Gives the focus back to the best control still there; false when none can take it.
+    bool restore() const;
+
+private:
+    struct Stop {
+        QPointer<QWidget> widget;
+        QString name;
+    };
+    bool restoreIn(QWidget* view) const;
+
+    Stop control_;
+    std::vector<Stop> beside_;             // the next stop, then the previous one
+    std::vector<QPointer<QWidget>> views_; // the view, then the widgets around it up to the window
+};
+
+// Starts watching why controls take the focus (once for the application; later calls do nothing).
+void watch_focus_reasons();
+// True when the focused control holds the focus only because its window became active again and
+// Qt gave it to the window's first control, for want of one to return to: not where the user is.
+// Known once watch_focus_reasons() has been called.
+bool focus_is_activation_default();
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "records/errors.h"
 #include "records/translation.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
@@ -39,11 +40,18 @@ QPointer<QWidget>& parked() {
     static QPointer<QWidget> control;
     return control;
 }
+
+// No control the user chose holds the focus: nobody does, or one that is no longer shown, or the
+// one Qt picked as the window came back after a dialog.
+bool focus_is_free() {
+    QWidget* focus = QApplication::focusWidget();
+    return !focus || !focus->isVisible() || focus_is_activation_default();
+}
 } // namespace
 
 QWidget* parked_focus_control() {
     QWidget* control = parked();
-    return control && operation_running(control) && !QApplication::focusWidget() ? control : nullptr;
+    return control && operation_running(control) && focus_is_free() ? control : nullptr;
 }
 
 QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
@@ -51,13 +59,18 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
     QPointer<QWidget> alive(context);
     QPointer<QWidget> button(control);
     bool hadFocus = false;
+    FocusPlace place;
     if (button) {
         if (operation_running(button)) co_return false;
         button->setProperty(runningProperty, true);
         // The focus waits with nobody rather than with the next control, where Qt would put it:
-        // so it can come back, even when the operation has rebuilt the page around.
-        hadFocus = button->hasFocus();
+        // so it can come back, even when the operation has rebuilt the page around. The control
+        // counts as focused also while its window is not the active one (a dialog over it) or
+        // its own popup has the keyboard.
+        hadFocus = button->hasFocus() || button->window()->focusWidget() == button;
         if (hadFocus) {
+            watch_focus_reasons();
+            place = FocusPlace(button, context);
             button->clearFocus();
             parked() = button;
         }
@@ -73,10 +86,10 @@ QCoro::Task<bool> run_operation(QWidget* context, QWidget* control,
         button->setProperty(runningProperty, false);
         button->setEnabled(true);
         if (parked() == button) parked() = nullptr;
-        // Give the focus back unless the user has taken it elsewhere meanwhile.
-        if (hadFocus && button->isVisible() && !QApplication::focusWidget())
-            button->setFocus(Qt::OtherFocusReason);
     }
+    // The focus goes back unless the user has taken it elsewhere meanwhile: to the control, or
+    // to the one in its place when the operation took it away (a done action, a page built anew).
+    if (hadFocus && focus_is_free()) place.restore();
     if (!alive) co_return false;
     if (!failure) co_return true;
     QString sentence = failure_sentence(failure);

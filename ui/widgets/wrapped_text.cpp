@@ -11,6 +11,22 @@
 namespace tessaly {
 
 namespace {
+// Every line break as stored (\n, \r\n, \r, U+2028, U+2029) replaced by the given character.
+QString breaks_as(const QString& text, QChar with) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            out += with;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QTextOption option_for(const QString& text, Qt::Alignment alignment, Qt::LayoutDirection direction) {
     QTextOption option(QStyle::visualAlignment(direction, alignment & Qt::AlignHorizontal_Mask));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -19,8 +35,10 @@ QTextOption option_for(const QString& text, Qt::Alignment alignment, Qt::LayoutD
 }
 } // namespace
 
-WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, int maxLines,
+WrappedText::WrappedText(const QString& stored, const QFont& font, qreal width, int maxLines,
                          Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    // Qt's layout draws "\n" as nothing and breaks a line only at U+2028.
+    const QString text = maxLines == 1 ? one_line(stored) : breaks_as(stored, QChar::LineSeparator);
     width = std::max<qreal>(width, 1);
     QTextOption option = option_for(text, alignment, direction);
     body_ = std::make_unique<QTextLayout>(text, font);
@@ -46,8 +64,7 @@ WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, in
     }
     body_->endLayout();
     if (cutAt >= 0) {
-        QString rest = text.mid(cutAt);
-        rest.replace(u'\n', u' ');
+        QString rest = one_line(text.mid(cutAt));
         QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
         QTextOption single = option;
         single.setWrapMode(QTextOption::NoWrap);
@@ -89,8 +106,12 @@ QString join_parts(const QStringList& parts, const QString& separator) {
     return QChar(0x200F) + runs.join(separator);
 }
 
+QString one_line(const QString& text) {
+    return breaks_as(text, u' ');
+}
+
 qreal natural_text_width(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
+    QTextLayout layout(one_line(text), font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);

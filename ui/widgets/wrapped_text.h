@@ -13,8 +13,9 @@ class QPainter;
 namespace tessaly {
 
 // Text broken into lines for a width, at most maxLines of them (0: no limit); when the text
-// does not fit, its last line ends in an ellipsis. Lines take the height their fonts need, so
-// Arabic set in the fallback font gets room for its taller glyphs.
+// does not fit, its last line ends in an ellipsis. A line break in the text starts a new line,
+// except in a text of one line, where it reads as a space. Lines take the height their fonts
+// need, so Arabic set in the fallback font gets room for its taller glyphs.
 class WrappedText {
 public:
     WrappedText(const QString& text, const QFont& font, qreal width, int maxLines, Qt::Alignment alignment,
@@ -55,6 +56,9 @@ QString isolated(const QString& text);
 // The parts joined by the separator; when the application lays out from right to left, each part
 // is isolated and they follow one another from the right.
 QString join_parts(const QStringList& parts, const QString& separator);
+
+// The text on one line: each line break in it (\n, \r\n, \r, U+2028, U+2029) reads as a space.
+QString one_line(const QString& text);
 
 // Width of the text on one line, without wrapping.
 qreal natural_text_width(const QString& text, const QFont& font);
