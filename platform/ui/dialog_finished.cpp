@@ -1,5 +1,6 @@
 #include "platform/ui/dialog_finished.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
@@ -47,6 +48,17 @@ private:
 QCoro::Task<int> dialog_finished(QDialog* dialog) {
     int result = co_await FinishedAwaiter(dialog);
     co_return result;
+}
+
+QWidget* dialog_owner() {
+    QWidget* owner = QApplication::activeWindow();
+    while (owner && owner->windowType() == Qt::Popup)
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    if (owner) return owner;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip)
+            return top;
+    return nullptr;
 }
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #include "platform/ui/native_file_dialogs.h"
 
+#include "platform/ui/dialog_finished.h"
+
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDir>
@@ -60,7 +62,7 @@ public:
 
 private:
     static QPointer<QFileDialog> make(QFileDialog::AcceptMode mode) {
-        auto* dialog = new QFileDialog(QApplication::activeWindow());
+        auto* dialog = new QFileDialog(dialog_owner());
         dialog->setAcceptMode(mode);
         dialog->setWindowModality(Qt::WindowModal);
         return dialog;

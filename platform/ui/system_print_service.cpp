@@ -13,7 +13,7 @@ SystemPrintService::SystemPrintService(std::function<PrintDialogTexts()> texts, 
     , choices_(std::move(choices)) {}
 
 QCoro::Task<void> SystemPrintService::printDocument(PrintJob job) {
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = dialog_owner();
     PrintDialogTexts texts = texts_ ? texts_() : PrintDialogTexts{};
     QPointer<PrintPreviewDialog> dialog =
         new PrintPreviewDialog(std::move(job), std::move(texts), choices_, window);

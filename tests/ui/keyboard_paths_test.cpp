@@ -177,6 +177,10 @@ TEST_F(KeyboardPaths, ARestoredBackupLeavesTheFocusOnRestoreBackup) {
     settle();
     ASSERT_TRUE(tab_to("settings-restore-backup"));
     press(Qt::Key_Return);
+    // The question before the restore, answered from the keyboard: from Cancel to Restore.
+    ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() != nullptr; }));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
     ASSERT_TRUE(wait_for([&] { return SnackBar::current(&f.window()) != nullptr; }));
     settle();
     EXPECT_EQ(SnackBar::current(&f.window())->message(), "Backup restored.");
