@@ -21,7 +21,7 @@ fi
 work=$(mktemp -d)
 server=
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,8 +57,8 @@ wine regedit /S "$(winepath -w authority.reg)" >/dev/null 2>&1
 python3 "$here/https_server.py" "$work/ports" trusted.pem untrusted.pem &
 server=$!
 for _ in $(seq 100); do [ -f ports ] && break; sleep 0.1; done
+[ -f ports ] || { echo "The HTTPS server did not start."; exit 1; }
 mapfile -t ports <ports
-[ ${#ports[@]} -eq 2 ] || { echo "the HTTPS server did not start"; exit 1; }
 
 cp -r "$delivered" program
 cp "$exe" program/
