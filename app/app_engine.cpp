@@ -26,6 +26,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// needs windows.h first
+#include <commctrl.h>
 #endif
 
 struct TessalyPluginRegistrar {
@@ -146,6 +148,23 @@ HWND parking_window() {
     return parking;
 }
 
+// Alt+Space opens the system menu of the host's window. Qt takes its own window for the top
+// level, finds no system menu on it and drops the key; here the key goes to the host instead,
+// as it would from any child window.
+LRESULT CALLBACK system_menu_key_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                      DWORD_PTR) {
+    constexpr LPARAM altDown = LPARAM(1) << 29;
+    bool altSpace = (lparam & altDown) && ((message == WM_SYSKEYDOWN && wparam == VK_SPACE) ||
+                                           (message == WM_SYSCHAR && wparam == L' '));
+    if (altSpace) {
+        if (message == WM_SYSCHAR)
+            PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, L' ');
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, system_menu_key_proc, id);
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
 bool embed(TessalyEngine& engine, int width, int height) {
     engine.viewWindow =
         CreateWindowExW(0, viewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
@@ -158,6 +177,7 @@ bool embed(TessalyEngine& engine, int width, int height) {
     root->windowHandle()->setParent(engine.viewParent.get());
     root->show();
     MoveWindow(HWND(root->winId()), 0, 0, width, height, TRUE);
+    SetWindowSubclass(HWND(root->winId()), system_menu_key_proc, 1, 0);
     return true;
 }
 #endif
@@ -209,6 +229,7 @@ void release_view_controller(TessalyViewController* controller) {
 #endif
     }
     delete controller;
+    app_release();
 }
 
 TessalyEngine* engine_of(TessalyViewController* controller) {

@@ -12,6 +12,10 @@ namespace tessaly {
 // up by the engine first; the native services arrive with the host's plug-ins.
 QWidget* app_main(std::vector<std::string> arguments);
 
+// Ends the application once its root view is gone: what it is still reading or writing in the
+// data folder comes to its end, then the controller is freed.
+void app_release();
+
 // The command-line arguments the host handed to the entry point.
 const std::vector<std::string>& entry_point_arguments();
 

@@ -84,7 +84,14 @@ int PdfTypesetter::fontFor(PdfFace face, double size) {
     font.setFamilies(face == PdfFace::bold ? boldFamilies_ : families_);
     font.setPointSizeF(size);
     font.setWeight(face == PdfFace::bold ? QFont::Bold : QFont::Normal);
+#if defined(_WIN32)
+    // Unhinted (and on a high-DPI screen any but full hinting) text goes through DirectWrite on
+    // Windows, which gives Qt's PDF writer no font file for fonts loaded from memory: it would
+    // draw every glyph as a path, leaving the PDF without fonts and without text.
+    font.setHintingPreference(QFont::PreferFullHinting);
+#else
     font.setHintingPreference(QFont::PreferNoHinting);
+#endif
     fonts_.push_back(font);
     faces_.push_back({face, size, QFontMetricsF(font, &device_)});
     return int(fonts_.size() - 1);

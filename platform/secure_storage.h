@@ -30,7 +30,7 @@ public:
 
 #if defined(_WIN32)
 // The Windows Credential Manager: one generic credential per key, named "<service>/<key>",
-// kept for the user on this machine.
+// kept for the user on this machine. Writing an empty value removes the key's credential.
 class CredentialManagerSecureStorage : public SecureStorage {
 public:
     explicit CredentialManagerSecureStorage(std::string service = "Tessaly");

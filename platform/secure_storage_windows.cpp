@@ -53,6 +53,12 @@ QCoro::Task<void> CredentialManagerSecureStorage::write(std::string key, std::st
     if (value.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE)
         throw std::runtime_error("a secure storage value is longer than the Credential Manager keeps");
     std::wstring target = target_name(service_, key);
+    // Nothing to keep: the credential goes, rather than staying behind empty.
+    if (value.empty()) {
+        if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0) && GetLastError() != ERROR_NOT_FOUND)
+            fail("CredDeleteW", GetLastError());
+        co_return;
+    }
     std::wstring user = to_wide(service_);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;

@@ -169,6 +169,13 @@ FileStore FileStore::forApp(std::string slug, fs::path base) {
 }
 
 namespace {
+// Jobs started whose awaiting coroutine has not been resumed yet; only the interface thread
+// counts.
+std::size_t& unfinished_jobs() {
+    static std::size_t count = 0;
+    return count;
+}
+
 // Runs a job on the worker pool and resumes the awaiting coroutine on the interface thread.
 class WorkerJob {
 public:
@@ -178,6 +185,7 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting) {
         QObject* home = QCoreApplication::instance();
+        ++unfinished_jobs();
         pool_->start([this, awaiting, home] {
             try {
                 result_ = job_();
@@ -187,7 +195,12 @@ public:
                 result_ = "write failed";
             }
             QMetaObject::invokeMethod(
-                home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+                home,
+                [awaiting] {
+                    --unfinished_jobs();
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
     std::string await_resume() { return std::move(result_); }
@@ -198,6 +211,10 @@ private:
     std::string result_;
 };
 } // namespace
+
+std::size_t unfinished_file_jobs() {
+    return unfinished_jobs();
+}
 
 QCoro::Task<std::string> FileStore::runOnWorker(std::function<std::string()> job) {
     co_return co_await WorkerJob(worker_.get(), std::move(job));

@@ -112,6 +112,10 @@ private:
 // Runs CPU work (decoding a large document) on a background thread and gives its error text.
 QCoro::Task<std::string> run_in_background(std::function<std::string()> job);
 
+// How many jobs of the file stores and of run_in_background are still to come back to the
+// interface thread: until then, the coroutines that await them hold on to their stores.
+std::size_t unfinished_file_jobs();
+
 // The name rule of data folders and documents: "^[a-z0-9][a-z0-9._-]{0,63}$" and no "..".
 std::string validate_store_name(const std::string& name);
 

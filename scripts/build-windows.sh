@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows program on this machine: installs what is missing, builds Qt's qtbase for
 # mingw-w64 from Debian's source package once (kept in a cache folder outside the work tree),
-# then tessaly.exe with its data folder and its tests. With --test it also runs the tests under
-# wine on a virtual display (scripts/windows-tests.sh).
+# then tessaly.exe with its data folder and its tests, and last the program as a user gets it:
+# the folder Tessaly/ in the build folder and the same folder zipped beside it
+# (Tessaly-<version>-windows-x64.zip). With --test it also runs the tests under wine on a
+# virtual display (scripts/windows-tests.sh).
 #
 #   scripts/build-windows.sh [--test]
 #
@@ -18,8 +20,10 @@ run_tests=0
 [ "${1:-}" = "--test" ] && run_tests=1
 
 windows_packages=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64 libz-mingw-w64-dev
   wine wine64 dpkg-dev librsvg2-bin icoutils xvfb xauth
+  # The Windows tests: a local HTTPS server and its test certificates.
+  python3 openssl
 )
 bash scripts/setup.sh "${windows_packages[@]}"
 
@@ -104,9 +108,22 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_BUIL
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DTESSALY_PUGIXML_SOURCE="$sources/pugixml" >/dev/null
+  -DTESSALY_PUGIXML_SOURCE="$sources/pugixml" -DTESSALY_QT_SOURCE="$sources/qt6-base" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 report "building Tessaly for Windows" "$start"
+
+# The program as a user gets it, without debug information, and zipped.
+start=$(seconds)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+delivered=$build/Tessaly
+zip=Tessaly-$version-windows-x64.zip
+rm -rf "$delivered" "$build"/Tessaly-*-windows-x64.zip
+cmake --install "$build" --prefix "$delivered" >/dev/null
+find "$delivered" -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.so' \) \
+  -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+(cd "$build" && cmake -E tar cf "$zip" --format=zip Tessaly)
+echo "build-windows: $delivered ($(du -sh "$delivered" | cut -f1)), $build/$zip ($(du -h "$build/$zip" | cut -f1))"
+report "making the delivered folder and its zip" "$start"
 
 if [ "$run_tests" = 1 ]; then
   start=$(seconds)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of tessaly.exe under wine, as a user sees it: the welcome screen, then the sample
-# data in the light and in the dark apps theme of Windows. In a wine prefix of its own.
+# data in the light and in the dark apps theme of Windows. The program of the delivered folder
+# (BUILD_DIR/Tessaly, made by scripts/build-windows.sh), in a wine prefix of its own.
 #
 #   scripts/windows-shots.sh [OUTPUT_DIR] [BUILD_DIR] [DPI]
 set -euo pipefail
@@ -30,7 +31,7 @@ scale=$(( dpi * 100 / 96 ))
 at() { echo $(( ($1 + 10) * scale / 100 )) $(( ($2 + 10) * scale / 100 )); }
 
 start_program() {
-  (cd "$build" && wine ./tessaly.exe >"$out/tessaly.log" 2>&1 &)
+  (cd "$build/Tessaly" && wine ./tessaly.exe >"$out/tessaly.log" 2>&1 &)
   for _ in $(seq 100); do
     xdotool search --name '^Tessaly$' >/dev/null 2>&1 && break
     sleep 0.2

@@ -12,6 +12,8 @@ wine_session_start() {
   local qt=$1
   session=$(mktemp -d)
   export WINEPREFIX=$session/prefix WINEARCH=win64 WINEDEBUG=-all
+  # Tests that change the prefix itself (its root store) run only in one of these.
+  export TESSALY_WINE_SESSION=$session
   # Xvfb first: wine takes the size of its desktop from the display it finds at start.
   local display=99
   while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
@@ -62,7 +64,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   trap wine_session_end EXIT
   jobs=${TESSALY_JOBS:-$(nproc)}
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"
-  # The window at the DPI that wine reports, as a monitor at 125 % and 150 % would.
+  # The window at the DPI that wine reports, as a monitor at 125 % and 150 % would; and at 150 %
+  # the confirmation's fonts, which Qt then sets otherwise.
   if [ $# -eq 0 ]; then
     for dpi in 120 144; do
       wine_set_dpi $dpi
@@ -70,5 +73,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         --gtest_filter='Win32WindowAtTheSystemsDpi.*' --gtest_brief=1)
       echo "host window at $dpi DPI: passed"
     done
+    (cd "$build/tests/host" && wine ./windows_document_tests.exe -platform windows --gtest_brief=1)
+    echo "the confirmation's fonts at 144 DPI: passed"
   fi
 fi

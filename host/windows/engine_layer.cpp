@@ -71,15 +71,31 @@ UINT monitor_dpi(HMONITOR monitor) {
     return monitor_dpi_query()(monitor);
 }
 
+std::wstring& engine_start_failure() {
+    static std::wstring failure;
+    return failure;
+}
+
 const TessalyEngineApi* load_engine_library(const std::wstring& libraryPath) {
     std::filesystem::path path(libraryPath);
     if (path.is_relative()) path = program_folder() / path;
-    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!library) return nullptr;
+    // Qt and the runtime lie beside the program; a DLL of the same name in the current folder
+    // or on the PATH is never taken in their place.
+    HMODULE library = LoadLibraryExW(path.c_str(), nullptr,
+                                     LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library) {
+        engine_start_failure() = L"Tessaly could not start: " + path.wstring() + L" could not be loaded. " +
+                                 system_error_text(GetLastError());
+        return nullptr;
+    }
     auto entry = reinterpret_cast<TessalyEngineApiEntry>(
         reinterpret_cast<void*>(GetProcAddress(library, engineApiEntryName)));
     const TessalyEngineApi* api = entry ? entry() : nullptr;
-    if (!api || api->structSize < sizeof(TessalyEngineApi)) return nullptr;
+    if (!api || api->structSize < sizeof(TessalyEngineApi)) {
+        engine_start_failure() =
+            L"Tessaly could not start: " + path.wstring() + L" belongs to another version of Tessaly.";
+        return nullptr;
+    }
     return api;
 }
 
@@ -122,7 +138,10 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
     TessalyEngineProject engineProject{assets.c_str(), icu.c_str(), library.c_str(), arguments.data(),
                                        int(arguments.size())};
     TessalyViewController* controller = api->createViewController(width, height, &engineProject);
-    if (!controller) return nullptr;
+    if (!controller) {
+        engine_start_failure() = L"Tessaly could not start its application.";
+        return nullptr;
+    }
     return std::unique_ptr<ViewController>(new ViewController(controller));
 }
 

@@ -69,8 +69,11 @@ void engine_resync_output_streams();
 // The loaded engine interface; tests put one of their own here before anything is created.
 const TessalyEngineApi*& engine_api();
 // Loads the library (relative to the program's folder) and takes its interface; null when it
-// is missing or older than this host.
+// is missing or older than this host. Its own imports are taken from the program's folder and
+// the system's, never from the current folder or the PATH.
 const TessalyEngineApi* load_engine_library(const std::wstring& libraryPath);
+// Why the engine could not be started, as a sentence for the user; empty while nothing failed.
+std::wstring& engine_start_failure();
 // The monitor query in use; tests set a DPI of their own.
 using MonitorDpiQuery = UINT (*)(HMONITOR);
 MonitorDpiQuery& monitor_dpi_query();

@@ -22,7 +22,11 @@ bool MainWindow::onCreate() {
     viewController_.reset();
     viewController_ = ViewController::create(frame.right - frame.left, frame.bottom - frame.top, project_);
     // The engine could not start the application.
-    if (!viewController_ || !viewController_->engine() || !viewController_->viewWindow()) return false;
+    if (!viewController_ || !viewController_->engine() || !viewController_->viewWindow()) {
+        if (engine_start_failure().empty())
+            engine_start_failure() = L"Tessaly could not start: its application opened no window.";
+        return false;
+    }
     register_plugins(*viewController_->engine());
     setContentWindow(viewController_->viewWindow());
     viewController_->engine()->setNextFrameCallback([this] { show(); });

@@ -48,4 +48,21 @@ std::string to_utf8(const wchar_t* utf16) {
     return utf8;
 }
 
+std::wstring system_error_text(unsigned long error) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring sentence = length && text ? std::wstring(text, length) : std::wstring();
+    if (text) LocalFree(text);
+    while (!sentence.empty() &&
+           (sentence.back() == L'\n' || sentence.back() == L'\r' || sentence.back() == L' '))
+        sentence.pop_back();
+    return sentence;
+}
+
+void show_start_failure(const std::wstring& sentence) {
+    MessageBoxW(nullptr, sentence.c_str(), L"Tessaly", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 } // namespace tessaly::host

@@ -18,4 +18,10 @@ std::vector<std::string> command_line_arguments(const wchar_t* commandLine);
 // none, for an empty text and for a text that is not valid UTF-16.
 std::string to_utf8(const wchar_t* utf16);
 
+// The system's sentence for a Windows error code, in the user's language; empty when there is none.
+std::wstring system_error_text(unsigned long error);
+
+// Tells a user who started the program from Explorer why it could not start.
+void show_start_failure(const std::wstring& sentence);
+
 } // namespace tessaly::host

@@ -35,6 +35,7 @@ public:
         };
         QObject::connect(dialog_, &QDialog::finished, finish);
         QObject::connect(dialog_, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+        dialog_->open();
     }
 
     int await_resume() const noexcept { return state_->result; }
@@ -45,8 +46,9 @@ private:
 };
 } // namespace
 
-QCoro::Task<int> dialog_finished(QDialog* dialog) {
-    int result = co_await FinishedAwaiter(dialog);
+QCoro::Task<int> open_and_wait(QDialog* dialog) {
+    FinishedAwaiter finished(dialog);
+    int result = co_await finished;
     co_return result;
 }
 

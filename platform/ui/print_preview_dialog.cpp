@@ -59,8 +59,7 @@ QCoro::Task<std::optional<QString>> ask_save_path(QWidget* parent, QString sugge
     dialog->setNameFilter(filter + QStringLiteral(" (*.pdf)"));
     dialog->setDirectory(file_dialog_folder());
     dialog->selectFile(suggestedName);
-    dialog->open();
-    int result = co_await dialog_finished(dialog);
+    int result = co_await open_and_wait(dialog);
     std::optional<QString> path;
     if (dialog) {
         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
@@ -72,16 +71,19 @@ QCoro::Task<std::optional<QString>> ask_save_path(QWidget* parent, QString sugge
     co_return path;
 }
 
-QCoro::Task<bool> ask_printer(QWidget* parent, QPrinter& printer, int pageCount) {
+} // namespace
+
+QCoro::Task<PrinterAnswer> ask_printer(QWidget* parent, QPrinter& printer, int pageCount) {
+    // Without a printer Qt falls back to writing a PDF file, which the system's dialog of Windows
+    // can't set up: it would never open nor answer.
+    if (printer.outputFormat() != QPrinter::NativeFormat) co_return PrinterAnswer::noPrinter;
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog->setMinMax(1, pageCount);
-    dialog->open();
-    int result = co_await dialog_finished(dialog);
+    int result = co_await open_and_wait(dialog);
     if (dialog) dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return result == QDialog::Accepted ? PrinterAnswer::print : PrinterAnswer::cancel;
 }
-} // namespace
 
 QString pdf_file_name(const std::string& jobName) {
     QString name = QString::fromStdString(jobName).trimmed();
@@ -255,19 +257,22 @@ QCoro::Task<void> PrintPreviewDialog::print() {
     printer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
-    bool chosen = false;
+    PrinterAnswer answer = PrinterAnswer::cancel;
     bool printed = false;
     try {
-        chosen = co_await choices_.printer(this, printer, job_.pages->pageCount());
+        answer = co_await choices_.printer(this, printer, job_.pages->pageCount());
         // Painted at the printer's own resolution, from the same layout as the PDF.
-        if (chosen && self) printed = printPages(printer, *job_.pages);
+        if (answer == PrinterAnswer::print && self) printed = printPages(printer, *job_.pages);
     } catch (...) {
+        answer = PrinterAnswer::print;
         printed = false;
     }
     if (!self) co_return;
     print_->setEnabled(true);
-    if (!chosen) co_return;
-    if (printed)
+    if (answer == PrinterAnswer::cancel) co_return;
+    if (answer == PrinterAnswer::noPrinter)
+        showFailure(texts_.noPrinter);
+    else if (printed)
         accept();
     else
         showFailure(texts_.printFailed);

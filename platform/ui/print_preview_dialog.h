@@ -26,15 +26,23 @@ struct PrintDialogTexts {
     QString pdfFiles = QStringLiteral("PDF documents");
     QString saveFailed = QStringLiteral("The PDF could not be saved.");
     QString printFailed = QStringLiteral("The document could not be printed.");
+    QString noPrinter = QStringLiteral("No printer is set up on this computer.");
 };
+
+// The answer of the system's print dialog.
+enum class PrinterAnswer { print, cancel, noPrinter };
 
 // How the dialog asks where to save and which printer to use; tests give their own answers.
 struct PrintDialogChoices {
     // The path chosen for the PDF, or nothing when the user cancels.
     std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, QString suggestedName)> savePath;
-    // Sets the printer up; false when the user cancels.
-    std::function<QCoro::Task<bool>(QWidget* parent, QPrinter& printer, int pageCount)> printer;
+    // Sets the printer up through the system's print dialog.
+    std::function<QCoro::Task<PrinterAnswer>(QWidget* parent, QPrinter& printer, int pageCount)> printer;
 };
+
+// The system's print dialog for the printer: noPrinter, without a dialog, when the system has no
+// printer to print on.
+QCoro::Task<PrinterAnswer> ask_printer(QWidget* parent, QPrinter& printer, int pageCount);
 
 // The document's pages, one under the other at the width of the view. Each page is painted from
 // the layout into an image when it comes into view; a few images are kept.

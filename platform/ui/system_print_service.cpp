@@ -17,8 +17,7 @@ QCoro::Task<void> SystemPrintService::printDocument(PrintJob job) {
     PrintDialogTexts texts = texts_ ? texts_() : PrintDialogTexts{};
     QPointer<PrintPreviewDialog> dialog =
         new PrintPreviewDialog(std::move(job), std::move(texts), choices_, window);
-    dialog->open();
-    co_await dialog_finished(dialog);
+    co_await open_and_wait(dialog);
     if (dialog) dialog->deleteLater();
 }
 

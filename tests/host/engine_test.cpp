@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -101,9 +103,6 @@ TEST_F(EngineTest, StartsTheApplicationAndDrawsItsFirstFrameBeforeTheHostShowsAn
     EXPECT_NE(registrar, nullptr);
     EXPECT_EQ(api_->pluginRegistrar(engine, tessaly::urlLauncherPluginName), registrar);
 
-    // The application reads its (empty) data folder meanwhile; released in the middle of that, its
-    // start-up would be left waiting for ever, which is not this test's subject.
-    QTest::qWait(1000);
     api_->releaseViewController(controller);
 #if defined(_WIN32)
     EXPECT_FALSE(IsWindow(viewWindow));
@@ -114,3 +113,75 @@ TEST_F(EngineTest, StartsTheApplicationAndDrawsItsFirstFrameBeforeTheHostShowsAn
 TEST_F(EngineTest, ANoProjectStartsNothing) {
     EXPECT_EQ(api_->createViewController(100, 100, nullptr), nullptr);
 }
+
+// Closing the window at any moment ends the program: released while its start-up still reads
+// the data folder, the application lets the reads finish instead of leaving them to come back
+// to a controller that is gone.
+TEST_F(EngineTest, ReleasedInTheMiddleOfItsStartUpTheApplicationEndsCleanly) {
+    for (int afterMs : {0, 1, 2, 3, 5, 8, 13, 21, 34}) {
+        TessalyViewController* controller = start(800, 600);
+        ASSERT_NE(controller, nullptr);
+        if (afterMs > 0) QTest::qWait(afterMs);
+        api_->releaseViewController(controller);
+        // Whatever was still on its way back arrives now.
+        QTest::qWait(20);
+    }
+    // And the application starts again afterwards, as a new view.
+    TessalyViewController* again = start(800, 600);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(api_->view(again), nullptr);
+    api_->releaseViewController(again);
+}
+
+#if defined(_WIN32)
+namespace {
+std::vector<std::pair<WPARAM, LPARAM>> systemCommands;
+
+LRESULT CALLBACK recording_host_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // Recorded, not run: the system menu's own loop would wait for a user.
+    if (message == WM_SYSCOMMAND) {
+        systemCommands.emplace_back(wparam & 0xFFF0, lparam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+} // namespace
+
+// Alt+Space in the view opens the system menu of the host's window, as in any Windows program:
+// the view is a child window, which has none of its own.
+TEST_F(EngineTest, AltSpaceInTheViewAsksTheHostsWindowForItsSystemMenu) {
+    WNDCLASSW hostClass{};
+    hostClass.lpfnWndProc = recording_host_proc;
+    hostClass.hInstance = GetModuleHandleW(nullptr);
+    hostClass.lpszClassName = L"EngineTestHost";
+    RegisterClassW(&hostClass);
+    HWND host = CreateWindowExW(0, L"EngineTestHost", L"Tessaly", WS_OVERLAPPEDWINDOW, 10, 10, 900, 600,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    TessalyViewController* controller = start(800, 500);
+    ASSERT_NE(controller, nullptr);
+    HWND viewWindow = static_cast<HWND>(api_->nativeWindow(api_->view(controller)));
+    SetParent(viewWindow, host);
+    HWND qtWindow = GetWindow(viewWindow, GW_CHILD);
+    ASSERT_NE(qtWindow, nullptr);
+
+    systemCommands.clear();
+    // The key with Alt held, as the keyboard sends it; the message loop makes its character.
+    constexpr LPARAM altHeld = 0x20390001;
+    PostMessageW(qtWindow, WM_SYSKEYDOWN, VK_SPACE, altHeld);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !systemCommands.empty(); }, 3000));
+    QTest::qWait(50);
+    ASSERT_EQ(systemCommands.size(), 1u);
+    EXPECT_EQ(systemCommands.front().first, WPARAM(SC_KEYMENU));
+    EXPECT_EQ(systemCommands.front().second, LPARAM(L' '));
+
+    // Space without Alt is the view's own key.
+    systemCommands.clear();
+    PostMessageW(qtWindow, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    QTest::qWait(50);
+    EXPECT_TRUE(systemCommands.empty());
+
+    api_->releaseViewController(controller);
+    DestroyWindow(host);
+}
+#endif

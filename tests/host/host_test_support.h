@@ -32,6 +32,27 @@ std::optional<int> recorded_dark_mode(HWND window);
 
 void pump_messages();
 
+// A program run to its end by a test, as a user would run it.
+struct ProcessRun {
+    bool started = false;
+    bool ended = false; // within the time given; otherwise it was ended by force
+    DWORD exitCode = 0xFFFFFFFF;
+    // The text of the message box it showed, which was answered with OK; empty for none.
+    std::wstring messageBox;
+    // When asked to close it: whether its main window showed, and its title.
+    bool mainWindowShown = false;
+    std::wstring mainWindowTitle;
+};
+
+// Starts the command line in the working folder, with the environment block given (the
+// test's own when null), answers a message box, closes the main window once it shows when
+// asked to, and waits for the end.
+ProcessRun run_process(std::wstring commandLine, const std::wstring& workingFolder,
+                       const std::wstring* environment = nullptr, bool closeMainWindow = false);
+
+// This process's environment with PATH as a clean Windows has it: the system's folders only.
+std::wstring clean_environment();
+
 // The window's outer rectangle and its content's rectangle in the client coordinates.
 RECT window_rect(HWND window);
 RECT rect_in_parent(HWND child);

@@ -1,6 +1,8 @@
 // tessaly.exe itself, started as a user would start it, with an application library that tells
 // what the program gave it (fake_app.cpp).
 
+#include "tests/host/host_test_support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -18,6 +20,7 @@ namespace {
 struct ProgramRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::vector<std::string> report;
+    std::wstring messageBox;
 };
 
 class ProgramTest : public testing::Test {
@@ -42,22 +45,12 @@ protected:
         SetEnvironmentVariableW(L"TESSALY_FAKE_APP_REPORT", report.c_str());
         std::wstring commandLine = L"\"" + (folder_ / L"tessaly.exe").wstring() + L"\"" +
                                    (arguments.empty() ? L"" : L" " + arguments);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
+        tessaly::test::ProcessRun process = tessaly::test::run_process(commandLine, folder_.wstring());
+        EXPECT_TRUE(process.started) << "tessaly.exe did not start";
+        EXPECT_TRUE(process.ended) << "tessaly.exe did not end";
         ProgramRun result;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
-                            &startup, &process)) {
-            ADD_FAILURE() << "tessaly.exe did not start: " << GetLastError();
-            return result;
-        }
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "tessaly.exe did not end";
-            TerminateProcess(process.hProcess, 99);
-        }
-        GetExitCodeProcess(process.hProcess, &result.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        result.exitCode = process.exitCode;
+        result.messageBox = process.messageBox;
         std::ifstream in(report);
         for (std::string line; std::getline(in, line);)
             result.report.push_back(line);
@@ -86,16 +79,24 @@ TEST_F(ProgramTest, WithoutArgumentsTheApplicationGetsAnEmptyList) {
     EXPECT_EQ(r.report.front(), "arguments: 0");
 }
 
-TEST_F(ProgramTest, WhenTheEngineYieldsNoViewTheProgramEndsWithCodeOneAndShowsNothing) {
+// A start that fails shows no window, ends with code 1, and tells a user who started it from
+// Explorer why, in a message box.
+TEST_F(ProgramTest, WhenTheEngineYieldsNoViewTheProgramSaysSoAndEndsWithCodeOne) {
     SetEnvironmentVariableW(L"TESSALY_FAKE_APP_MODE", L"no-view");
     ProgramRun r = run(L"x");
     EXPECT_EQ(r.exitCode, 1u);
     EXPECT_THAT(r.report, ElementsAre("arguments: 1", "[x]", "released"));
+    EXPECT_EQ(r.messageBox, L"Tessaly could not start: its application opened no window.");
 }
 
-TEST_F(ProgramTest, WithoutItsApplicationLibraryTheProgramEndsWithCodeOne) {
+TEST_F(ProgramTest, WithoutItsApplicationLibraryTheProgramNamesItAndEndsWithCodeOne) {
     fs::remove(folder_ / L"data" / L"app.so");
     ProgramRun r = run(L"");
     EXPECT_EQ(r.exitCode, 1u);
     EXPECT_TRUE(r.report.empty());
+    EXPECT_EQ(r.messageBox.rfind(L"Tessaly could not start: " + (folder_ / L"data" / L"app.so").wstring() +
+                                     L" could not be loaded.",
+                                 0),
+              0u)
+        << std::string(r.messageBox.begin(), r.messageBox.end());
 }

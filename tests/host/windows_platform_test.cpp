@@ -60,6 +60,28 @@ TEST(CredentialManagerSecureStorage, AValueTooLongForTheStoreIsRefusedAndTheOldO
                 0);
 }
 
+// Turning sync off writes its keys' entry empty: the credential is removed, not kept empty.
+TEST(CredentialManagerSecureStorage, AnEmptyValueRemovesTheCredential) {
+    std::string service = "Tessaly tests removed " + std::to_string(GetCurrentProcessId());
+    std::wstring target = std::wstring(service.begin(), service.end()) + L"/vm.sync.v1";
+    CredentialManagerSecureStorage storage(service);
+    run(storage.write("vm.sync.v1", R"({"k":"a","m":"b"})"));
+    run(storage.write("vm.lang.v1", "de"));
+    PCREDENTIALW credential = nullptr;
+    ASSERT_TRUE(CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential));
+    CredFree(credential);
+
+    run(storage.write("vm.sync.v1", ""));
+    EXPECT_FALSE(CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_FOUND));
+    EXPECT_EQ(run(storage.read("vm.sync.v1")), std::nullopt);
+    // Removing what is not there is no failure; the other keys stay.
+    EXPECT_NO_THROW(run(storage.write("vm.sync.v1", "")));
+    EXPECT_EQ(run(storage.read("vm.lang.v1")), "de");
+    CredDeleteW((std::wstring(service.begin(), service.end()) + L"/vm.lang.v1").c_str(), CRED_TYPE_GENERIC,
+                0);
+}
+
 TEST(CredentialManagerSecureStorage, IsThePlatformsStore) {
     EXPECT_NE(dynamic_cast<CredentialManagerSecureStorage*>(make_platform_secure_storage().get()), nullptr);
 }

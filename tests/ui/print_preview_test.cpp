@@ -1,6 +1,7 @@
 #include "exchange/document_layout.h"
 #include "exchange/pdf_fonts.h"
 #include "exchange/record_pdf.h"
+#include "platform/ui/dialog_finished.h"
 #include "platform/ui/print_preview_dialog.h"
 #include "platform/ui/system_print_service.h"
 #include "records/text_utils.h"
@@ -11,10 +12,14 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -120,7 +125,7 @@ TEST(PrintPreview, PrintsTheSameLayoutAtThePrintersResolution) {
     int resolution = 0;
     bool asked = false;
     PrintDialogChoices choices;
-    choices.printer = [&](QWidget*, QPrinter& printer, int pageCount) -> QCoro::Task<bool> {
+    choices.printer = [&](QWidget*, QPrinter& printer, int pageCount) -> QCoro::Task<PrinterAnswer> {
         asked = true;
         EXPECT_EQ(pageCount, 2);
         EXPECT_EQ(printer.docName(), "Event calendar");
@@ -128,7 +133,7 @@ TEST(PrintPreview, PrintsTheSameLayoutAtThePrintersResolution) {
         printer.setOutputFileName(output);
         printer.setResolution(600);
         resolution = printer.resolution();
-        co_return true;
+        co_return PrinterAnswer::print;
     };
     SystemPrintService service({}, choices);
     QCoro::Task<void> printing = service.printDocument(two_page_job());
@@ -147,7 +152,9 @@ TEST(PrintPreview, PrintsTheSameLayoutAtThePrintersResolution) {
 
 TEST(PrintPreview, CancellingThePrintDialogKeepsThePreviewOpen) {
     PrintDialogChoices choices;
-    choices.printer = [](QWidget*, QPrinter&, int) -> QCoro::Task<bool> { co_return false; };
+    choices.printer = [](QWidget*, QPrinter&, int) -> QCoro::Task<PrinterAnswer> {
+        co_return PrinterAnswer::cancel;
+    };
     SystemPrintService service({}, choices);
     QCoro::Task<void> printing = service.printDocument(two_page_job());
     PrintPreviewDialog* dialog = shown_preview();
@@ -160,6 +167,81 @@ TEST(PrintPreview, CancellingThePrintDialogKeepsThePreviewOpen) {
     // A dialog that goes away unanswered (its window closed) still ends the wait.
     delete dialog;
     run(std::move(printing));
+}
+
+// Without a printer the system's print dialog can't be shown: Print says so at once, and the
+// preview goes on working.
+TEST(PrintPreview, WithoutAPrinterPrintSaysSoAndThePreviewStaysUsable) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    QTemporaryDir dir;
+    PrintDialogChoices choices; // the system's own print dialog
+    choices.savePath = [&](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return dir.filePath("booking.pdf");
+    };
+    SystemPrintService service({}, choices);
+    QCoro::Task<void> printing = service.printDocument(two_page_job());
+    PrintPreviewDialog* dialog = shown_preview();
+    ASSERT_NE(dialog, nullptr);
+    // Whatever dialog might open in its place is closed, so that a wrong answer fails here
+    // instead of waiting.
+    QTimer safety;
+    QObject::connect(&safety, &QTimer::timeout, [dialog] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != dialog) modal->close();
+    });
+    safety.start(500);
+    dialog->printButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->failure().isEmpty(); }, 5000));
+    EXPECT_EQ(dialog->failure(), "No printer is set up on this computer.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->printButton()->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    dialog->saveButton()->click();
+    run(std::move(printing)); // the PDF saved, the dialog closes
+    EXPECT_TRUE(QFile::exists(dir.filePath("booking.pdf")));
+}
+
+// A dialog that runs modally inside open() and has answered when open() returns, as the
+// print dialog of Windows does, is answered all the same; so is one that answers later or
+// goes away unanswered.
+class AnsweringDialog : public QDialog {
+public:
+    explicit AnsweringDialog(std::optional<int> answerInsideOpen)
+        : answer_(answerInsideOpen) {}
+    void setVisible(bool visible) override {
+        QDialog::setVisible(visible);
+        if (visible && answer_) {
+            QDialog::setVisible(false);
+            done(*answer_);
+        }
+    }
+
+private:
+    std::optional<int> answer_;
+};
+
+TEST(OpenAndWait, GetsTheAnswerWhenEverTheDialogGivesIt) {
+    struct Case {
+        const char* name;
+        std::optional<int> insideOpen;
+        std::function<void(QDialog*)> later;
+        int expected;
+    };
+    const Case cases[] = {
+        {"accepted inside open()", QDialog::Accepted, nullptr, QDialog::Accepted},
+        {"rejected inside open()", QDialog::Rejected, nullptr, QDialog::Rejected},
+        {"accepted later", std::nullopt, [](QDialog* d) { d->accept(); }, QDialog::Accepted},
+        {"a result of its own later", std::nullopt, [](QDialog* d) { d->done(7); }, 7},
+        {"destroyed unanswered", std::nullopt, [](QDialog* d) { delete d; }, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QDialog> dialog = new AnsweringDialog(c.insideOpen);
+        if (c.later) QTimer::singleShot(20, dialog, [dialog, later = c.later] { later(dialog); });
+        // Unanswered, the wait ends here with a result that no case expects.
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->done(-1); });
+        EXPECT_EQ(run(open_and_wait(dialog)), c.expected);
+        delete dialog.data();
+    }
 }
 
 TEST(PrintPreview, FileNamesLeaveOutWhatFileSystemsRefuse) {

@@ -57,6 +57,17 @@ TEST(RootApp, OnlyTheProgressIndicatorUntilLoadedThenTheMainFrame) {
     EXPECT_EQ(ui.root.applicationTitle(), QString::fromUtf8("Venue \u2013 Velmora"));
 }
 
+// On Windows the root view is the engine's own window inside the host's, which is titled
+// "Tessaly": the dialogs are titled like that window, not with the application title.
+TEST(RootApp, ItsDialogsAreTitledLikeTheProgramsWindow) {
+    AppDefinition definition = venue_definition();
+    Unstarted ui(definition);
+    EXPECT_EQ(ui.root.windowCaption(), "Venue");
+    EXPECT_EQ(ui.root.windowTitle(), "Venue");
+    AppDialog dialog(&ui.root);
+    EXPECT_EQ(dialog.windowTitle(), "Venue");
+}
+
 TEST(RootApp, AFailedStartShowsItsSentenceInsteadOfTheIndicator) {
     AppDefinition definition = venue_definition();
     Unstarted ui(definition);

@@ -20,6 +20,7 @@ PrintDialogTexts dialog_texts() {
     t.pdfFiles = tr_text("PDF documents");
     t.saveFailed = tr_text("The PDF could not be saved.");
     t.printFailed = tr_text("The document could not be printed.");
+    t.noPrinter = tr_text("No printer is set up on this computer.");
     return t;
 }
 } // namespace

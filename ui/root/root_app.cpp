@@ -53,7 +53,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
     noticeListener_ = controller_.addNoticeListener([this] { showNotices(); });
     languageListener_ = Translations::instance().currentLanguage.addListener([this] { languageChanged(); });
     apply_app_locale(Translations::instance().currentLanguage.value());
-    setWindowTitle(applicationTitle());
+    setWindowTitle(windowCaption());
     rebuild();
 }
 
@@ -64,6 +64,10 @@ RootApp::~RootApp() {
     // The pages listen to the controller too: let them go while it is surely there.
     delete shell_;
     shell_ = nullptr;
+}
+
+QString RootApp::windowCaption() const {
+    return QString::fromStdString(controller_.definition().title);
 }
 
 QString RootApp::applicationTitle() const {
@@ -129,7 +133,7 @@ void RootApp::rebuild() {
 
 void RootApp::languageChanged() {
     apply_app_locale(Translations::instance().currentLanguage.value());
-    setWindowTitle(applicationTitle());
+    setWindowTitle(windowCaption());
     if (shell_) shell_->retranslate();
 }
 

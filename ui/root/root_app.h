@@ -32,6 +32,10 @@ public:
     const AppTheme& currentTheme() const override { return current_; }
     // "Tessaly – Velmora": the definition's title and the maker's name, in every language.
     QString applicationTitle() const;
+    // The caption of the program's window, as the host gives it: the definition's title
+    // ("Tessaly"). The root view carries it too, so that its dialogs are titled alike where the
+    // root view is the engine's own window (on Windows, inside the host's).
+    QString windowCaption() const;
 
     HomeShell* shell() const { return shell_; }
     bool showsProgress() const;
