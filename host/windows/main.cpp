@@ -14,7 +14,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     // which a shortcut, a console or an opened file may have put anywhere.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     // Started from a console, write to it; under a debugger without one, open one.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) open_debug_console();
+    const bool onAConsole = AttachConsole(ATTACH_PARENT_PROCESS);
+    if (!onAConsole && IsDebuggerPresent()) open_debug_console();
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
@@ -26,7 +27,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
         window.reset();
         // No window opened: the exit code alone reaches nobody who started the program from Explorer.
         std::wstring failure = engine_start_failure();
-        show_start_failure(failure.empty() ? L"Tessaly could not open its window." : failure);
+        show_start_failure(failure.empty() ? L"Tessaly could not open its window." : failure, onAConsole);
         return EXIT_FAILURE;
     }
     window->setQuitWhenClosed(true);

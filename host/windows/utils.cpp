@@ -61,7 +61,25 @@ std::wstring system_error_text(unsigned long error) {
     return sentence;
 }
 
-void show_start_failure(const std::wstring& sentence) {
+void show_start_failure(const std::wstring& sentence, bool onAConsole) {
+    const std::wstring line = sentence + L"\r\n";
+    if (onAConsole) {
+        HANDLE console =
+            CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            BOOL done = WriteConsoleW(console, line.c_str(), DWORD(line.size()), &written, nullptr);
+            CloseHandle(console);
+            if (done) return;
+        }
+    }
+    // A program that started this one and reads its output (a script, a test) waits for no click.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN) {
+        const std::string utf8 = to_utf8(line.c_str());
+        DWORD written = 0;
+        if (WriteFile(error, utf8.data(), DWORD(utf8.size()), &written, nullptr)) return;
+    }
     MessageBoxW(nullptr, sentence.c_str(), L"Tessaly", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

@@ -21,7 +21,8 @@ std::string to_utf8(const wchar_t* utf16);
 // The system's sentence for a Windows error code, in the user's language; empty when there is none.
 std::wstring system_error_text(unsigned long error);
 
-// Tells a user who started the program from Explorer why it could not start.
-void show_start_failure(const std::wstring& sentence);
+// Tells why the program could not start: on the console it was started from, or to whoever reads
+// its standard error; a user who started it from Explorer has neither and gets a message box.
+void show_start_failure(const std::wstring& sentence, bool onAConsole);
 
 } // namespace tessaly::host

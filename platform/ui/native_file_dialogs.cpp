@@ -3,7 +3,6 @@
 #include "platform/ui/dialog_finished.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,11 +67,10 @@ private:
         return dialog;
     }
 
-    // Opens the dialog and waits for its one "finished"; the path chosen, or nothing. The dialog
-    // is deleted only after its answer has been read.
+    // Opens the dialog and waits for its answer (also one given inside open(), as a system dialog
+    // may); the path chosen, or nothing. The dialog is deleted only after its answer has been read.
     static QCoro::Task<std::optional<QString>> run(QPointer<QFileDialog> dialog) {
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        const int result = co_await open_and_wait(dialog.data());
         if (!dialog) co_return std::nullopt;
         const QStringList files = dialog->selectedFiles();
         dialog->deleteLater();

@@ -115,18 +115,44 @@ std::wstring title_of(HWND window) {
 } // namespace
 
 ProcessRun run_process(std::wstring commandLine, const std::wstring& workingFolder,
-                       const std::wstring* environment, bool closeMainWindow) {
+                       const std::wstring* environment, bool closeMainWindow, bool readErrorOutput) {
     ProcessRun run;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (readErrorOutput) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16)) return run;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = writeEnd;
+    }
     PROCESS_INFORMATION process{};
     void* block = environment ? const_cast<wchar_t*>(environment->c_str()) : nullptr;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        block, workingFolder.c_str(), &startup, &process))
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, readErrorOutput,
+                       CREATE_UNICODE_ENVIRONMENT, block, workingFolder.c_str(), &startup, &process);
+    if (writeEnd) CloseHandle(writeEnd);
+    auto drain = [&] {
+        DWORD available = 0;
+        while (readEnd && PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available) {
+            char chunk[4096];
+            DWORD got = 0;
+            const DWORD want = available < sizeof(chunk) ? available : DWORD(sizeof(chunk));
+            if (!ReadFile(readEnd, chunk, want, &got, nullptr) || !got) break;
+            run.errorOutput.append(chunk, got);
+        }
+    };
+    if (!started) {
+        if (readEnd) CloseHandle(readEnd);
         return run;
+    }
     run.started = true;
     bool closed = false;
     for (int waited = 0; waited < 90000; waited += 50) {
+        drain();
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
             run.ended = true;
             break;
@@ -146,6 +172,8 @@ ProcessRun run_process(std::wstring commandLine, const std::wstring& workingFold
         }
     }
     if (!run.ended) TerminateProcess(process.hProcess, 99);
+    drain();
+    if (readEnd) CloseHandle(readEnd);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -42,13 +42,17 @@ struct ProcessRun {
     // When asked to close it: whether its main window showed, and its title.
     bool mainWindowShown = false;
     std::wstring mainWindowTitle;
+    // What it wrote to its standard error, when that was read.
+    std::string errorOutput;
 };
 
 // Starts the command line in the working folder, with the environment block given (the
 // test's own when null), answers a message box, closes the main window once it shows when
-// asked to, and waits for the end.
+// asked to, and waits for the end. Without standard handles, as Explorer starts a program, or
+// with its standard output and error read, as a script that starts it would.
 ProcessRun run_process(std::wstring commandLine, const std::wstring& workingFolder,
-                       const std::wstring* environment = nullptr, bool closeMainWindow = false);
+                       const std::wstring* environment = nullptr, bool closeMainWindow = false,
+                       bool readErrorOutput = false);
 
 // This process's environment with PATH as a clean Windows has it: the system's folders only.
 std::wstring clean_environment();

@@ -21,6 +21,7 @@ struct ProgramRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::vector<std::string> report;
     std::wstring messageBox;
+    std::string errorOutput;
 };
 
 class ProgramTest : public testing::Test {
@@ -39,18 +40,20 @@ protected:
         SetEnvironmentVariableW(L"TESSALY_FAKE_APP_MODE", nullptr);
     }
 
-    ProgramRun run(const std::wstring& arguments) {
+    ProgramRun run(const std::wstring& arguments, bool readErrorOutput = false) {
         fs::path report = folder_ / L"report.txt";
         fs::remove(report);
         SetEnvironmentVariableW(L"TESSALY_FAKE_APP_REPORT", report.c_str());
         std::wstring commandLine = L"\"" + (folder_ / L"tessaly.exe").wstring() + L"\"" +
                                    (arguments.empty() ? L"" : L" " + arguments);
-        tessaly::test::ProcessRun process = tessaly::test::run_process(commandLine, folder_.wstring());
+        tessaly::test::ProcessRun process =
+            tessaly::test::run_process(commandLine, folder_.wstring(), nullptr, false, readErrorOutput);
         EXPECT_TRUE(process.started) << "tessaly.exe did not start";
         EXPECT_TRUE(process.ended) << "tessaly.exe did not end";
         ProgramRun result;
         result.exitCode = process.exitCode;
         result.messageBox = process.messageBox;
+        result.errorOutput = process.errorOutput;
         std::ifstream in(report);
         for (std::string line; std::getline(in, line);)
             result.report.push_back(line);
@@ -80,7 +83,8 @@ TEST_F(ProgramTest, WithoutArgumentsTheApplicationGetsAnEmptyList) {
 }
 
 // A start that fails shows no window, ends with code 1, and tells a user who started it from
-// Explorer why, in a message box.
+// Explorer why, in a message box; a program that started it and reads its output gets the
+// sentence there instead, and no box waits for a click.
 TEST_F(ProgramTest, WhenTheEngineYieldsNoViewTheProgramSaysSoAndEndsWithCodeOne) {
     SetEnvironmentVariableW(L"TESSALY_FAKE_APP_MODE", L"no-view");
     ProgramRun r = run(L"x");
@@ -99,4 +103,14 @@ TEST_F(ProgramTest, WithoutItsApplicationLibraryTheProgramNamesItAndEndsWithCode
                                  0),
               0u)
         << std::string(r.messageBox.begin(), r.messageBox.end());
+}
+
+TEST_F(ProgramTest, AFailedStartWritesItsReasonToWhoeverReadsItsOutputAndShowsNoBox) {
+    SetEnvironmentVariableW(L"TESSALY_FAKE_APP_MODE", L"no-view");
+    ProgramRun r = run(L"x", true);
+    EXPECT_EQ(r.exitCode, 1u);
+    EXPECT_TRUE(r.messageBox.empty()) << std::string(r.messageBox.begin(), r.messageBox.end());
+    EXPECT_NE(r.errorOutput.find("Tessaly could not start: its application opened no window."),
+              std::string::npos)
+        << r.errorOutput;
 }
