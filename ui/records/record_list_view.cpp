@@ -14,7 +14,7 @@ namespace tessaly {
 
 void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const auto* model = dynamic_cast<const RecordRowsModel*>(index.model());
     const QWidget* view = option.widget;
     if (!model || !view) return;
     const bool last = index.row() == model->rowCount() - 1;
@@ -31,7 +31,7 @@ void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const auto* model = dynamic_cast<const RecordRowsModel*>(index.model());
     const QString sample = model ? QString::fromStdString(translate(model->table().pluralLabel)) : QString();
     // The width is the view's: rows stretch across it.
     return {200, record_row_full_height(option.widget, sample) + dividerHeight};

@@ -8,7 +8,7 @@ namespace tessaly {
 
 class RecordListModel;
 
-// Paints each row of a RecordListModel as a list tile, with a divider line under every row but
+// Paints each row of a RecordRowsModel as a list tile, with a divider line under every row but
 // the last. All rows take the height of a row with a two-line summary, so that a view over
 // thousands of records sizes them without making them.
 class RecordListDelegate : public QStyledItemDelegate {
