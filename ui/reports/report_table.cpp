@@ -123,7 +123,6 @@ ReportGrid::ReportGrid(ReportGridData data, QWidget* parent)
     , data_(std::move(data)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
     measure();
 }
 
