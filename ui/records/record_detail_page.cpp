@@ -93,10 +93,15 @@ std::vector<const Record*> related_records(const RecordStore& store, const Table
         store.recordsWhere(related.key, *related.parentField, json::string(parentId));
     if (related.newestFirst) {
         // The greatest number first; records with equal numbers (or none) newest first.
-        std::reverse(rows.begin(), rows.end());
-        std::stable_sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) {
-            return a->textValue("number") > b->textValue("number");
-        });
+        // Each number is read once, not at every comparison: a hall can have thousands of bookings.
+        std::vector<std::pair<std::string, const Record*>> keyed;
+        keyed.reserve(rows.size());
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            keyed.emplace_back((*it)->textValue("number"), *it);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = keyed[i].second;
     }
     return rows;
 }

@@ -19,6 +19,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Laying the sample row out takes a few milliseconds: once per language, font and direction.
+    mutable QString heightFor_;
+    mutable int height_ = 0;
 };
 
 // The scrolling list of a table's records. Tab reaches it, the arrow keys move between rows,
