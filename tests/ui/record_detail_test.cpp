@@ -221,8 +221,11 @@ TEST(RecordDetailPage, ManyRelatedRecordsAreOneListThatTheKeyboardWalksAndOpens)
     ASSERT_EQ(QApplication::focusWidget(), redrawn);
     EXPECT_GT(redrawn->currentIndex().row(), 3);
     EXPECT_TRUE(row_in_view(redrawn, redrawn->currentIndex().row()));
-    hall->finish(false);
+    // Esc leaves the page from the list too.
+    QPointer<RecordDetailPage> alive(hall);
+    press(Qt::Key_Escape);
     settle();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(RecordDetailPage, DashboardRowsOpenTheRecord) {
