@@ -44,6 +44,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +91,13 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
     open_record_detail(&root, controller, "bookings", stored.id);
     for (QSize size : sizes)
         shoot(root, size, name("booking-detail", size));
+    // Scrolled to its end: the related lists.
+    if (auto* area = dynamic_cast<QScrollArea*>(PageStack::find(&root)->top()->body())) {
+        root.resize(sizes.front());
+        test::settle();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        shoot(root, sizes.front(), name("booking-detail-end", sizes.front()));
+    }
     close_top();
 
     // The hall of that booking, with its bookings, also in a window 480 pixels high.
