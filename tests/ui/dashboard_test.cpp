@@ -2,6 +2,7 @@
 #include "records/translation.h"
 #include "tests/records/fault_ops.h"
 #include "tests/support/async.h"
+#include "tests/ui/record_pages_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/dashboard_section.h"
 #include "ui/dashboard/hero_card.h"
@@ -14,6 +15,8 @@
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/text_view.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,47 @@ std::vector<std::vector<QRect>> tile_rows(const StatTileGrid& grid) {
         rows.back().push_back(tile->geometry());
     }
     return rows;
+}
+
+// The page is as tall as its parts at the width it has: no scroll bar (and no narrower tiles for
+// one) while everything fits, and no more to scroll than what is left over once it does not.
+TEST(HomeScreen, ScrollsOnlyWhatDoesNotFitAtItsWidth) {
+    RecordPagesFixture f;
+    run(f.controller().addSampleData());
+    struct Case {
+        const char* language;
+        QSize size;
+        bool fits;
+    };
+    for (const Case& c :
+         {Case{"en", {800, 600}, true}, Case{"en", {1093, 614}, true}, Case{"ar", {1280, 720}, true},
+          Case{"ur", {1280, 720}, true}, Case{"de", {1093, 614}, true}, Case{"en", {800, 400}, false},
+          Case{"ar", {1000, 440}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.size.width() << "x" << c.size.height());
+        run(set_ui_language(c.language));
+        f.ui().resize(c.size.width(), c.size.height());
+        HomeScreen* home = dashboard(f.ui());
+        ASSERT_NE(home, nullptr);
+        QWidget* content = home->content();
+        auto* area = dynamic_cast<QScrollArea*>(content->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        const int needed = content->heightForWidth(area->viewport()->width());
+        const QScrollBar* bar = area->verticalScrollBar();
+        if (c.fits) {
+            EXPECT_EQ(bar->maximum(), 0);
+            EXPECT_FALSE(bar->isVisible());
+            EXPECT_EQ(area->viewport()->width(), home->width());
+            EXPECT_LE(needed, area->viewport()->height());
+        } else {
+            EXPECT_EQ(bar->maximum(), needed - area->viewport()->height());
+        }
+        // Four tiles of one width, the last as wide as the first.
+        const std::vector<QWidget*>& tiles = home->tileGrid()->tileViews();
+        ASSERT_EQ(tiles.size(), 4u);
+        EXPECT_LE(std::abs(tiles.back()->width() - tiles.front()->width()), 1);
+        EXPECT_EQ(home->tileGrid()->width(), area->viewport()->width() - 40);
+    }
+    run(set_ui_language("en"));
 }
 
 TEST(StatTileGrid, TilesFlowInRowsOfEqualWidth) {

@@ -11,7 +11,9 @@
 #include "ui/widgets/text_view.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -36,6 +38,52 @@ public:
     QLineEdit* first;
     QLineEdit* second;
 };
+
+// A page that takes its time to make, while clicks and a key wait for the window: posted to its
+// button as they would arrive once the window answers again.
+class SlowPage : public StackPage {
+public:
+    explicit SlowPage(int makingMs) {
+        button = new AppButton(AppButton::Kind::main, "add", "Save");
+        button->setObjectName("save");
+        setBody(button);
+        QObject::connect(button, &QAbstractButton::clicked, button, [this] { ++clicks; });
+        const QPointF at(10, 10);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                        Qt::NoModifier));
+        QCoreApplication::postEvent(button,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(button,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QTest::qSleep(makingMs);
+    }
+    AppButton* button;
+    int clicks = 0;
+};
+
+TEST(PageStack, InputGivenWhileASlowPageWasMadeIsDroppedNotReplayed) {
+    RecordPagesFixture f({1000, 700});
+    struct Case {
+        int makingMs;
+        int clicks; // of the two that waited
+    };
+    for (Case c : {Case{PageStack::slowPageMs + 60, 0}, Case{0, 2}}) {
+        SCOPED_TRACE(c.makingMs);
+        auto* page = new SlowPage(c.makingMs);
+        PageStack::of(&f.window())->push(page);
+        settle();
+        EXPECT_EQ(page->clicks, c.clicks);
+        // What the user does on the page once it shows reaches it.
+        EXPECT_EQ(QApplication::focusWidget(), page->button);
+        QTest::mouseClick(page->button, Qt::LeftButton);
+        EXPECT_EQ(page->clicks, c.clicks + 1);
+        page->finish(false);
+        settle();
+    }
+}
 
 TEST(PageStack, CoversTheFrameTakesTheFocusAndGivesItBack) {
     RecordPagesFixture f({1000, 700});

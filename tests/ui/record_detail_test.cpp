@@ -1,3 +1,4 @@
+#include "records/hall/booking_rules.h"
 #include "records/hall/hall_definition.h"
 #include "records/translation.h"
 #include "tests/support/async.h"
@@ -14,6 +15,7 @@
 #include "ui/records/record_detail_parts.h"
 #include "ui/records/record_list_tile.h"
 #include "ui/records/record_pages.h"
+#include "ui/records/related_list.h"
 #include "ui/records/status_badge.h"
 #include "ui/root/root_app.h"
 #include "ui/shell/home_shell.h"
@@ -24,6 +26,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -39,8 +43,10 @@ RecordDetailPage* open_detail(RecordPagesFixture& f, const std::string& table, c
 
 std::vector<QString> titles_of(const RecordDetailPage::RelatedSection& section) {
     std::vector<QString> out;
-    for (RecordListTile* tile : section.tiles)
-        out.push_back(tile->row().title);
+    if (!section.list) return out;
+    const RelatedRecordsModel* model = section.list->relatedModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out.push_back(model->rowAt(row).title);
     return out;
 }
 
@@ -110,6 +116,118 @@ TEST(RecordDetailPage, AHallListsItsBookingsAMenuNothing) {
     settle();
 }
 
+// Whether the row stands wholly inside what the page's scrolling area shows.
+bool row_in_view(RelatedListView* list, int row) {
+    auto* area = dynamic_cast<QScrollArea*>(list->parentWidget());
+    for (QWidget* p = list->parentWidget(); p && !area; p = p->parentWidget())
+        area = dynamic_cast<QScrollArea*>(p);
+    QRect rect = list->visualRect(list->model()->index(row, 0));
+    rect.moveTopLeft(list->viewport()->mapTo(area->viewport(), rect.topLeft()));
+    return area->viewport()->rect().contains(rect);
+}
+
+// A hall with hundreds of bookings: one list in the page's column, each row at its place; the
+// keyboard walks it with the page following, Enter and a click open a booking, and a redraw
+// after a save keeps the row that was current.
+TEST(RecordDetailPage, ManyRelatedRecordsAreOneListThatTheKeyboardWalksAndOpens) {
+    RecordPagesFixture f({1000, 600});
+    f.addBooking();
+    for (int i = 0; i < 300; ++i)
+        seed_insert_record(
+            f.store(), "bookings",
+            {{"customer", "Guest " + std::to_string(i)},
+             {"hall", f.hallId},
+             {"date", "2027-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28)},
+             {"slot", "Lunch"},
+             {"status", "Tentative"}},
+            "BK-");
+    run(f.controller().saveDirtyTables());
+    settle();
+    RecordDetailPage* hall = open_detail(f, "halls", f.hallId);
+    ASSERT_NE(hall, nullptr);
+    RelatedListView* list = hall->relatedSections()[0].list;
+    ASSERT_NE(list, nullptr);
+    const int rows = list->model()->rowCount();
+    ASSERT_EQ(rows, 301);
+    EXPECT_EQ(list->height(), rows * list->sizeHintForRow(0));
+    EXPECT_EQ(list->relatedModel()->rowAt(0).title, "BK-0301"); // the greatest number first
+
+    // Tab reaches the list after "Add booking", on a row in view.
+    hall->relatedSections()[0].addButton->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(row_in_view(list, 0));
+    struct Step {
+        int key;
+        int row;
+    };
+    for (Step step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2}, Step{Qt::Key_PageDown, -1},
+                      Step{Qt::Key_End, rows - 1}, Step{Qt::Key_PageUp, -1}, Step{Qt::Key_Home, 0}}) {
+        const int before = list->currentIndex().row();
+        press(step.key);
+        const int now = list->currentIndex().row();
+        SCOPED_TRACE(testing::Message() << "key " << step.key << " from " << before << " to " << now);
+        if (step.row >= 0) {
+            EXPECT_EQ(now, step.row);
+        } else if (step.key == Qt::Key_PageDown) {
+            EXPECT_GT(now, before + 1);
+        } else {
+            EXPECT_LT(now, before - 1);
+        }
+        EXPECT_TRUE(row_in_view(list, now));
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+
+    // Enter opens the current booking; back again, the list has the focus on the same row.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    const std::string second = list->relatedModel()->recordId(2);
+    press(Qt::Key_Return);
+    settle();
+    auto* booking = f.topAs<RecordDetailPage>();
+    ASSERT_NE(booking, hall);
+    EXPECT_EQ(booking->recordId(), second);
+    press(Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(f.top(), hall);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+
+    // A save redraws the page: the new list has the focus, on the same booking.
+    f.add("payments", {{"booking", second}, {"date", "2026-03-01"}, {"amount", 1000}}, "PR-");
+    RelatedListView* redrawn = hall->relatedSections()[0].list;
+    ASSERT_NE(redrawn, list);
+    EXPECT_EQ(QApplication::focusWidget(), redrawn);
+    EXPECT_EQ(redrawn->currentRecordId(), second);
+
+    // A click opens the row under it.
+    const QModelIndex fourth = redrawn->model()->index(3, 0);
+    QTest::mouseClick(redrawn->viewport(), Qt::LeftButton, {}, redrawn->visualRect(fourth).center());
+    settle();
+    booking = f.topAs<RecordDetailPage>();
+    ASSERT_NE(booking, hall);
+    EXPECT_EQ(booking->recordId(), redrawn->relatedModel()->recordId(3));
+    booking->finish(false);
+    settle();
+
+    // Scrolled away with the mouse, Tab into the list lands on a row in view.
+    auto* area = dynamic_cast<QScrollArea*>(hall->body());
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    hall->relatedSections()[0].addButton->setFocus(Qt::TabFocusReason);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), redrawn);
+    EXPECT_GT(redrawn->currentIndex().row(), 3);
+    EXPECT_TRUE(row_in_view(redrawn, redrawn->currentIndex().row()));
+    // Esc leaves the page from the list too.
+    QPointer<RecordDetailPage> alive(hall);
+    press(Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(alive.isNull());
+}
+
 TEST(RecordDetailPage, DashboardRowsOpenTheRecord) {
     RecordPagesFixture f;
     std::string booking = f.addBooking({{"status", "Tentative"}});
@@ -175,7 +293,7 @@ TEST(RecordDetailPage, ReceivePaymentAsksThroughTheQuickForm) {
     ASSERT_EQ(form->editors().size(), 3u);
     EXPECT_EQ(dynamic_cast<TextFieldEditor*>(form->editor("amount"))->text(), "60000");
     press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(wait_for([&] { return f.top() == page && !page->relatedSections()[0].tiles.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return f.top() == page && page->relatedSections()[0].list != nullptr; }));
     wait_for([&] { return QApplication::focusWidget() == page->actionButtons()[0]; }, 1000);
     EXPECT_EQ(QApplication::focusWidget(), page->actionButtons()[0]) // made anew, found again
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none");
@@ -225,8 +343,7 @@ TEST(RecordDetailPage, AddRelatedOpensTheEditorWithTheParentChosen) {
     editor->saveButton()->click();
     ASSERT_TRUE(wait_for([&] { return f.top() == page; }));
     settle();
-    ASSERT_EQ(page->relatedSections()[0].tiles.size(), 1u);
-    EXPECT_EQ(page->relatedSections()[0].tiles[0]->row().title, "05 Mar 2026");
+    EXPECT_EQ(titles_of(page->relatedSections()[0]), (std::vector<QString>{"05 Mar 2026"}));
     // The focus is back on the button that opened the editor, made anew by the redraw.
     EXPECT_EQ(QApplication::focusWidget(), page->relatedSections()[0].addButton);
     page->finish(false);

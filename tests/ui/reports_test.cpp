@@ -17,6 +17,7 @@
 #include "ui/root/root_app.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/page_stack_bar.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/text_view.h"
 
@@ -168,6 +169,119 @@ TEST_F(Reports, TableShowsCellsAsTheyAreFormattedWithNumbersAtTheEnd) {
     EXPECT_EQ(grid->columnRect(0).right(), grid->width() - 1);
 }
 
+// Pixels that differ between two grabs of the same widget.
+int changed_pixels(const QImage& a, const QImage& b) {
+    int changed = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
+}
+
+// Whether a rect of the grid stands wholly inside what the page shows.
+bool grid_rect_in_view(ReportPage* page, const QRect& rect) {
+    auto* area = dynamic_cast<QScrollArea*>(page->body());
+    ReportGrid* grid = page->table()->grid();
+    return area->viewport()->rect().contains(
+        QRect(grid->mapTo(area->viewport(), rect.topLeft()), rect.size()));
+}
+
+// The table is a Tab stop with a visible ring; the arrows, Page Up and Down, Home and End scroll
+// the page, so that the total row of a long report is in reach without a mouse. Esc still leaves.
+TEST_F(Reports, TheKeyboardScrollsALongTableToItsTotalRow) {
+    ReportResult result;
+    result.header = {"Date", "Customer", "Balance"};
+    for (int i = 0; i < 400; ++i)
+        result.rows.push_back({march5, std::string("Customer ") + std::to_string(i), 1000.0 + i});
+    result.totalRow = CellRow{std::string("Total"), std::string(), 479800.0};
+    result.moneyColumns = {2};
+    ScriptedReport report{result};
+    AppDefinition definition = report.definition();
+    UiFixture ui(definition, {1000, 600});
+    ReportPage* page = open_report(ui, 0);
+    ASSERT_NE(page, nullptr);
+    ReportGrid* grid = page->table()->grid();
+    auto* area = dynamic_cast<QScrollArea*>(page->body());
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    QWidget* card = grid->parentWidget();
+    while (card && card->parentWidget() != page->table())
+        card = card->parentWidget();
+    ASSERT_NE(card, nullptr);
+    const QRect cardInView(0, 0, card->width(), 300);
+    const QImage plain = card->grab(cardInView).toImage();
+
+    // Back, print, export, then the table; the page stays where it was.
+    for (int i = 0; i < 4 && QApplication::focusWidget() != grid; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(changed_pixels(plain, card->grab(cardInView).toImage()), 200); // the ring on the card's edges
+
+    const int row = grid->rowHeight();
+    struct Step {
+        int key;
+        int value; // of the page's scroll bar afterwards; -1 for the end
+    };
+    for (Step step : {Step{Qt::Key_Down, row}, Step{Qt::Key_Down, 2 * row}, Step{Qt::Key_Up, row},
+                      Step{Qt::Key_PageDown, row + bar->pageStep()}, Step{Qt::Key_PageUp, row},
+                      Step{Qt::Key_End, -1}, Step{Qt::Key_Home, 0}}) {
+        SCOPED_TRACE(step.key);
+        press(step.key);
+        EXPECT_EQ(bar->value(), step.value < 0 ? bar->maximum() : step.value);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        if (step.value < 0) { // the total row, in view
+            EXPECT_TRUE(grid_rect_in_view(page, QRect(0, grid->height() - row, grid->width(), row)));
+        }
+    }
+    EXPECT_TRUE(grid_rect_in_view(page, QRect(0, 0, grid->width(), row))); // the headings again
+    // Tabbing away and back keeps the page where it is.
+    press(Qt::Key_End);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    QPointer<ReportPage> alive(page);
+    press(Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(alive.isNull());
+}
+
+// Column widths come from the characters' advances where those stand alone, and from shaping
+// where they join: as wide as the widest text needs in every script, never narrower, and wider
+// only by what kerning would have saved.
+TEST_F(Reports, ColumnsFitTheirWidestTextInEveryScript) {
+    const std::vector<std::string> texts = {
+        "AVAWAY To Wally",      // kerning pairs
+        "Бронирования Щёлково", // Cyrillic
+        "Nguyễn Thọ Đặt tiệc",  // combining marks, Vietnamese
+        "結婚式 ホテル 예약",   // Han, kana, Hangul
+        "فرح صدیقی الحجوزات",   // Arabic joins
+        "कार्यक्रम खर्च",          // Devanagari conjuncts
+        "Guest 🎉 party",        // outside the basic plane
+    };
+    ReportResult result;
+    CellRow row;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        result.header.push_back("C");
+        row.push_back(texts[c]);
+    }
+    result.rows = {row, CellRow(texts.size(), Cell(std::string("i")))};
+    AppDefinition definition = venue_definition();
+    UiFixture ui(definition, {1280, 720});
+    ReportGrid grid(ReportTable::gridData(ui.controller(), result), &ui.root());
+    grid.resize(grid.naturalWidth(), grid.height()); // each column at its own width
+    const QFontMetricsF metrics(text_font(theme_of(&grid), TextStyle::body));
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        SCOPED_TRACE(texts[c]);
+        const qreal needed = metrics.horizontalAdvance(QString::fromStdString(texts[c])) + 2 * 16;
+        const int width = grid.columnRect(int(c)).width();
+        EXPECT_GE(width, needed - 1);
+        EXPECT_LE(width, needed * 1.1);
+    }
+}
+
 TEST_F(Reports, NoRowsShowsNothingToShowYetEvenWithATotalRow) {
     ReportResult empty;
     empty.header = {"Date", "Total"};
@@ -266,6 +380,21 @@ TEST_F(Reports, WideTableScrollsSidewaysInsideTheCard) {
     EXPECT_GT(sideways->horizontalScrollBar()->maximum(), 0);
     // Every row stays visible: the card is as tall as the rows and the bar beneath them.
     EXPECT_GE(sideways->viewport()->height(), page->table()->grid()->height());
+    // The arrows scroll it sideways: towards the end of the line and back, in either direction.
+    QScrollBar* bar = sideways->horizontalScrollBar();
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        run(set_ui_language(language));
+        settle();
+        const bool rtl = std::string(language) == "ar";
+        page->table()->grid()->setFocus(Qt::TabFocusReason);
+        bar->setValue(0);
+        press(rtl ? Qt::Key_Left : Qt::Key_Right);
+        EXPECT_GT(bar->value(), 0);
+        press(rtl ? Qt::Key_Right : Qt::Key_Left);
+        EXPECT_EQ(bar->value(), 0);
+    }
+    run(set_ui_language("en"));
 }
 
 TEST_F(Reports, DetailPageDocumentButtonPrintsTheConfirmation) {

@@ -1,9 +1,10 @@
 // Saves the program's screens as PNG files for looking at: a failed start-up; the dashboard,
-// empty and with the sample data, at 1280 x 720 and 800 x 600, in the light and dark themes and
-// in Arabic; the bookings list with the sample data and with a search that matches nothing; the
-// reports with a report's page; a booking's detail page, the booking editor with a refusal and
-// the quick form of "Receive payment"; the questions before a hall is deleted and before a backup
-// is restored, and the settings page after the restore.
+// empty and with the sample data, from 1280 x 720 down to 480 pixels high, in the light and dark
+// themes, in Arabic and in German; the bookings list with the sample data and with a search that
+// matches nothing; the reports with a report's page, also scrolled to its end by the keyboard;
+// a booking's and a hall's detail page, the booking editor with a refusal and the quick form of
+// "Receive payment"; the questions before a hall is deleted and before a backup is restored, and
+// the settings page after the restore.
 //   ui_screenshots <output folder>
 //   ui_screenshots <output folder> --languages=ur,hi,ja,ru,de
 // The second form saves, for each language given, the dashboard, the bookings list, a booking's
@@ -32,6 +33,7 @@
 #include "ui/records/record_pages.h"
 #include "ui/reports/document_printing.h"
 #include "ui/reports/report_page.h"
+#include "ui/reports/report_table.h"
 #include "ui/root/app_locale.h"
 #include "ui/root/root_app.h"
 #include "ui/settings/settings_screen.h"
@@ -47,6 +49,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +82,7 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
         }
     if (!booking) return;
     const Record stored = *booking;
-    const std::vector<QSize> sizes = {QSize(1280, 720), QSize(800, 600)};
+    const std::vector<QSize> sizes = {QSize(1280, 720), QSize(1093, 614), QSize(800, 600)};
     auto name = [&](const char* what, QSize size) {
         return out.filePath(
             QString("%1-%2-%3x%4.png").arg(what, variant).arg(size.width()).arg(size.height()));
@@ -92,6 +96,19 @@ void shoot_record_pages(AppController& controller, RootApp& root, const QString&
     open_record_detail(&root, controller, "bookings", stored.id);
     for (QSize size : sizes)
         shoot(root, size, name("booking-detail", size));
+    // Scrolled to its end: the related lists.
+    if (auto* area = dynamic_cast<QScrollArea*>(PageStack::find(&root)->top()->body())) {
+        root.resize(sizes.front());
+        test::settle();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        shoot(root, sizes.front(), name("booking-detail-end", sizes.front()));
+    }
+    close_top();
+
+    // The hall of that booking, with its bookings, also in a window 480 pixels high.
+    open_record_detail(&root, controller, "halls", stored.textValue("hall"));
+    for (QSize size : {QSize(1280, 720), QSize(1093, 614), QSize(800, 480)})
+        shoot(root, size, name("hall-detail", size));
     close_top();
 
     // A new booking on the same hall, date and slot: the save is refused in the banner.
@@ -316,12 +333,14 @@ int main(int argc, char** argv) {
         root.show();
         install_record_page_hooks(controller);
         const QString data = sample ? "sample" : "empty";
-        for (const char* language : {"en", "ar"}) {
+        for (const char* language : {"en", "ar", "de"}) {
             test::run(set_ui_language(language));
             for (bool dark : {false, true}) {
-                if (std::string(language) == "ar" && dark) continue;
+                if (std::string(language) != "en" && dark) continue;
                 theme->setDark(dark);
-                for (QSize size : {QSize(1280, 720), QSize(1000, 700), QSize(800, 600)}) {
+                // The extended rail, the narrow one and the drawer; 480 pixels high, the rail scrolls.
+                for (QSize size : {QSize(1280, 720), QSize(1093, 614), QSize(1000, 700), QSize(800, 600),
+                                   QSize(1280, 480), QSize(1000, 480), QSize(800, 480)}) {
                     QString name = QString("dashboard-%1-%2-%3-%4x%5.png")
                                        .arg(data, language, dark ? "dark" : "light")
                                        .arg(size.width())
@@ -377,22 +396,36 @@ int main(int argc, char** argv) {
             menu->grab().save(out.filePath("language-menu-en-light.png"));
             menu->hide();
 
-            // The reports and a report's page.
-            for (const char* language : {"en", "ar"}) {
+            // The reports and a report's page; then the page with its table reached by Tab and
+            // scrolled to the end, the total row in view and the table's focus ring on.
+            for (const char* language : {"en", "ar", "de"}) {
                 test::run(set_ui_language(language));
                 for (bool dark : {false, true}) {
-                    if (std::string(language) == "ar" && dark) continue;
+                    if (std::string(language) != "en" && dark) continue;
                     theme->setDark(dark);
                     const QString look = QString("%1-%2").arg(language, dark ? "dark" : "light");
                     root.shell()->select(int(controller.definition().tables.size()) + 1);
                     shoot(root, {1280, 720}, out.filePath("reports-sample-" + look + "-1280x720.png"));
-                    for (QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+                    for (QSize size :
+                         {QSize(1280, 720), QSize(1093, 614), QSize(800, 600), QSize(1280, 480)}) {
                         open_report_page(root.shell(), controller, controller.definition().reports[1]);
                         shoot(root, size,
                               out.filePath(QString("report-page-sample-%1-%2x%3.png")
                                                .arg(look)
                                                .arg(size.width())
                                                .arg(size.height())));
+                        if (size.height() == 480) {
+                            auto* report = dynamic_cast<ReportPage*>(PageStack::find(&root)->top());
+                            for (int i = 0; i < 4 && QApplication::focusWidget() != report->table()->grid();
+                                 ++i)
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                            shoot(root, size,
+                                  out.filePath(QString("report-page-end-by-keyboard-%1-%2x%3.png")
+                                                   .arg(look)
+                                                   .arg(size.width())
+                                                   .arg(size.height())));
+                        }
                         PageStack::find(&root)->top()->finish(false);
                         test::settle();
                     }

@@ -1,5 +1,6 @@
 #include "records/translation.h"
 #include "tests/support/async.h"
+#include "tests/ui/record_pages_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dashboard/home_screen.h"
 #include "ui/records/record_list_screen.h"
@@ -8,12 +9,16 @@
 #include "ui/shell/home_shell.h"
 #include "ui/shell/language_menu_button.h"
 #include "ui/shell/navigation_drawer.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/text_view.h"
+#include "ui/widgets/wrapped_text.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,6 +171,89 @@ TEST(HomeShell, DrawerComesFromTheRightInArabic) {
     QWidget* panel = shell->drawer()->panel();
     EXPECT_EQ(panel->geometry().right(), shell->drawer()->width() - 1);
     EXPECT_GT(panel->geometry().left(), 0);
+}
+
+// A laptop of 1366 x 768 at 125 % leaves about 1093 x 614 logical pixels, less the taskbar and the
+// title bar: every layout goes down to 480 pixels high, the rail's entries scrolling.
+TEST(HomeShell, EveryLayoutGoesDownTo480PixelsHighAndTheRailScrolls) {
+    RecordPagesFixture f;
+    run(f.controller().addSampleData());
+    HomeShell* shell = f.ui().root().shell();
+    for (const char* language : {"en", "de"}) {
+        run(set_ui_language(language));
+        for (int width : {1280, 1093, 1000, 800}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            f.ui().resize(width, 480);
+            for (int i = 0; i < int(shell->destinations().size()); ++i) {
+                shell->select(i);
+                settle();
+                EXPECT_LE(f.ui().root().minimumSizeHint().height(), 480) << "destination " << i;
+            }
+            shell->select(0);
+            settle();
+            EXPECT_EQ(f.ui().root().height(), 480);
+            NavigationRail* rail = shell->rail();
+            if (!rail) continue;
+            // The rail holds what the window leaves it and scrolls the rest; a scroll bar takes
+            // room beside the entries, not from them.
+            EXPECT_EQ(rail->height(), 480 - AppHeader::height);
+            QScrollBar* bar = rail->scroller()->verticalScrollBar();
+            EXPECT_GT(bar->maximum(), 0);
+            EXPECT_EQ(rail->items().front()->width(),
+                      rail->isExtended() ? NavigationRail::extendedWidth : NavigationRail::narrowWidth);
+            // Tab walks down the entries, each scrolled into view.
+            rail->items().front()->setFocus(Qt::TabFocusReason);
+            for (std::size_t k = 1; k < rail->items().size(); ++k) {
+                press(Qt::Key_Tab);
+                NavigationItem* item = rail->items()[k];
+                ASSERT_EQ(QApplication::focusWidget(), item);
+                QRect inView(item->mapTo(rail->scroller()->viewport(), QPoint(0, 0)), item->size());
+                EXPECT_TRUE(rail->scroller()->viewport()->rect().contains(inView)) << "entry " << k;
+            }
+            EXPECT_EQ(bar->value(), bar->maximum());
+            // Choosing from the dashboard scrolls the chosen entry into view.
+            rail->items().front()->setFocus();
+            shell->select(0);
+            EXPECT_EQ(bar->value(), 0);
+        }
+        // Tall enough again, nothing scrolls and the rail has its own width.
+        f.ui().resize(1000, 900);
+        ASSERT_NE(shell->rail(), nullptr);
+        EXPECT_EQ(shell->rail()->scroller()->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(shell->rail()->width(), NavigationRail::narrowWidth);
+    }
+    run(set_ui_language("en"));
+}
+
+// Labels under the icons take the lines they need; a word longer than the rail is wide breaks
+// with a hyphen in the scripts that use one.
+TEST(HomeShell, TheNarrowRailShowsEveryLabelWholeInEveryLanguage) {
+    RecordPagesFixture f({1000, 720});
+    HomeShell* shell = f.ui().root().shell();
+    for (const Language& language : languages()) {
+        run(set_ui_language(language.code));
+        settle();
+        SCOPED_TRACE(language.code);
+        ASSERT_NE(shell->rail(), nullptr);
+        ASSERT_FALSE(shell->rail()->isExtended());
+        for (NavigationItem* item : shell->rail()->items()) {
+            QStringList lines = item->labelLines();
+            QString shown = lines.join(QString());
+            shown.remove(QChar(0x00AD));
+            EXPECT_EQ(shown, item->text());
+            QFont font = text_font(theme_of(item), TextStyle::small, QFont::DemiBold);
+            for (QString line : lines) {
+                if (line.endsWith(QChar(0x00AD))) line.replace(line.size() - 1, 1, u'-');
+                EXPECT_LE(natural_text_width(line.trimmed(), font), item->width() - 8) << qPrintable(line);
+            }
+            EXPECT_GE(item->height(), 40 + int(lines.size()) * QFontMetrics(font).height())
+                << qPrintable(item->text());
+        }
+    }
+    run(set_ui_language("de"));
+    settle();
+    EXPECT_EQ(shell->rail()->items()[5]->labelLines().size(), 2);
+    run(set_ui_language("en"));
 }
 
 TEST(AppHeader, ActionsAreButtonsWhenWideAndMenuEntriesWhenNarrow) {

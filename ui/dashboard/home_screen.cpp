@@ -11,6 +11,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/focus.h"
 #include "ui/widgets/operation.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_view.h"
 
 #include <QScrollArea>
@@ -53,7 +54,7 @@ void HomeScreen::rebuild() {
     grid_ = nullptr;
     sections_.clear();
 
-    auto* content = new QWidget;
+    auto* content = new ScrollColumn;
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);

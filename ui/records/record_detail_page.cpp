@@ -9,6 +9,7 @@
 #include "ui/records/record_detail_parts.h"
 #include "ui/records/record_list_tile.h"
 #include "ui/records/record_pages.h"
+#include "ui/records/related_list.h"
 #include "ui/records/status_badge.h"
 #include "ui/shell/page_stack.h"
 #include "ui/shell/page_stack_bar.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_view.h"
 #include "ui/widgets/wrapped_text.h"
 
@@ -91,10 +93,15 @@ std::vector<const Record*> related_records(const RecordStore& store, const Table
         store.recordsWhere(related.key, *related.parentField, json::string(parentId));
     if (related.newestFirst) {
         // The greatest number first; records with equal numbers (or none) newest first.
-        std::reverse(rows.begin(), rows.end());
-        std::stable_sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) {
-            return a->textValue("number") > b->textValue("number");
-        });
+        // Each number is read once, not at every comparison: a hall can have thousands of bookings.
+        std::vector<std::pair<std::string, const Record*>> keyed;
+        keyed.reserve(rows.size());
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            keyed.emplace_back((*it)->textValue("number"), *it);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = keyed[i].second;
     }
     return rows;
 }
@@ -135,6 +142,10 @@ void RecordDetailPage::rebuild() {
     QString focusName;
     bool focusInBody = focus && body() && body()->isAncestorOf(focus);
     if (focusInBody) focusName = focus->objectName();
+    // In a related list, the current row too.
+    std::optional<std::string> focusRow;
+    if (auto* list = dynamic_cast<RelatedListView*>(focusInBody ? focus : nullptr))
+        focusRow = list->currentRecordId();
 
     badge_ = nullptr;
     fieldRows_.clear();
@@ -167,11 +178,7 @@ void RecordDetailPage::rebuild() {
     edit_->show();
     delete_->show();
     if (!scroll_) {
-        scroll_ = new QScrollArea;
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not to the scrolling area
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_ = make_vertical_scroll_area(); // Tab goes to the controls, not to the scrolling area
         setBody(scroll_);
     }
     const int scrolled = scroll_->verticalScrollBar()->value();
@@ -185,13 +192,15 @@ void RecordDetailPage::rebuild() {
     if (focusInBody) {
         QWidget* again = focusName.isEmpty() ? nullptr : content->findChild<QWidget*>(focusName);
         if (again && !again->isEnabled()) again = nullptr;
+        if (auto* list = dynamic_cast<RelatedListView*>(again); list && focusRow)
+            list->setCurrentRecord(*focusRow);
         (again ? again : static_cast<QWidget*>(topBar()->backButton()))->setFocus(Qt::OtherFocusReason);
     }
 }
 
 QWidget* RecordDetailPage::buildBody(const TableDefinition& table, const Record& record) {
     const RecordStore& store = controller_.store();
-    auto* content = new QWidget;
+    auto* content = new ScrollColumn;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
@@ -316,14 +325,19 @@ void RecordDetailPage::addRelatedSection(QWidget* parent, QVBoxLayout* layout, c
     } else {
         auto* card = new Card(parent);
         auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(0, 4, 0, 4);
-        column->setSpacing(0);
-        for (const Record* row : rows) {
-            auto* tile = new RecordListTile(controller_, *row, card);
-            tile->setObjectName(qs("record-" + row->id));
-            section.tiles.push_back(tile);
-            column->addWidget(tile);
-        }
+        column->setContentsMargins(1, 4, 1, 4); // inside the card's outline
+        std::vector<std::string> ids;
+        ids.reserve(rows.size());
+        for (const Record* row : rows)
+            ids.push_back(row->id);
+        section.list = new RelatedListView(card);
+        section.list->setObjectName(qs("related-" + related.key));
+        section.list->setRelatedModel(
+            new RelatedRecordsModel(controller_, related, std::move(ids), section.list));
+        section.list->setOpenHandler([list = section.list, key = related.key](int row) {
+            if (open_record_hook()) open_record_hook()(list, key, list->relatedModel()->recordId(row));
+        });
+        column->addWidget(section.list);
         layout->addWidget(card);
     }
     related_.push_back(std::move(section));

@@ -17,7 +17,7 @@ class AppButton;
 class AppController;
 class DetailFieldRow;
 class IconButton;
-class RecordListTile;
+class RelatedListView;
 class StatusBadge;
 class TextView;
 struct PrintableDocument;
@@ -46,8 +46,8 @@ public:
         std::string tableKey;
         TextView* heading = nullptr;
         AppButton* addButton = nullptr;
-        std::vector<RecordListTile*> tiles;
-        TextView* empty = nullptr; // "None yet."
+        RelatedListView* list = nullptr; // while there are any
+        TextView* empty = nullptr;       // "None yet." otherwise
     };
     const std::vector<RelatedSection>& relatedSections() const { return related_; }
     const std::vector<DetailFieldRow*>& fieldRows() const { return fieldRows_; }

@@ -17,7 +17,7 @@ constexpr std::chrono::microseconds prepareStep{4000};
 } // namespace
 
 RecordListModel::RecordListModel(AppController& controller, const TableDefinition& table, QObject* parent)
-    : QAbstractListModel(parent)
+    : RecordRowsModel(parent)
     , controller_(controller)
     , table_(table)
     , search_(controller, table) {
@@ -76,39 +76,6 @@ const RecordRow& RecordListModel::rowAt(int row) const {
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return rowAt(index.row()).title;
-    case Qt::AccessibleTextRole: {
-        const RecordRow& row = rowAt(index.row());
-        QStringList parts = {row.title};
-        if (!row.summary.isEmpty()) parts << row.summary;
-        if (row.badge) parts << QString::fromStdString(translate(row.badge->label));
-        return parts.join(", ");
-    }
-    case SummaryRole:
-        return rowAt(index.row()).summary;
-    case RecordIdRole:
-        return QString::fromStdString(recordId(index.row()));
-    default:
-        return {};
-    }
-}
-
-Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-}
-
-QHash<int, QByteArray> RecordListModel::roleNames() const {
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(RecordIdRole, "recordId");
-    names.insert(SummaryRole, "summary");
-    return names;
 }
 
 void RecordListModel::refresh() {

@@ -2,9 +2,8 @@
 
 #include "records/listeners.h"
 #include "ui/records/record_list_search.h"
-#include "ui/records/record_list_tile.h"
+#include "ui/records/record_rows_model.h"
 
-#include <QAbstractListModel>
 #include <QTimer>
 #include <optional>
 #include <string>
@@ -19,18 +18,13 @@ class AppController;
 // the rows that came or went (insertions and removals, not a reset, so a view keeps its
 // selection and scroll position) and has the rest drawn afresh. A row's texts are worked out
 // from the store only when the row is drawn.
-class RecordListModel : public QAbstractListModel {
+class RecordListModel : public RecordRowsModel {
 public:
-    enum Role {
-        RecordIdRole = Qt::UserRole + 1, // the record's id, as text
-        SummaryRole,                     // the row's summary line
-    };
-
     RecordListModel(AppController& controller, const TableDefinition& table, QObject* parent = nullptr);
     ~RecordListModel() override;
 
     AppController& controller() const { return controller_; }
-    const TableDefinition& table() const { return table_; }
+    const TableDefinition& table() const override { return table_; }
     const FieldDefinition* filterField() const { return search_.filterField(); }
 
     const QString& searchText() const { return searchText_; }
@@ -41,16 +35,13 @@ public:
 
     // How many records the table holds at all, visible or not.
     std::size_t tableSize() const;
-    const std::string& recordId(int row) const { return rows_[std::size_t(row)].id; }
+    const std::string& recordId(int row) const override { return rows_[std::size_t(row)].id; }
     // The row of a record, or -1 when it is not visible.
     int rowOf(const std::string& recordId) const;
     // What the row shows, worked out the first time it is asked for after a change.
-    const RecordRow& rowAt(int row) const;
+    const RecordRow& rowAt(int row) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // Works out the visible records again and applies the difference to the rows.
     void refresh();

@@ -15,7 +15,7 @@ namespace tessaly {
 
 void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const auto* model = dynamic_cast<const RecordRowsModel*>(index.model());
     const QWidget* view = option.widget;
     if (!model || !view) return;
     const bool last = index.row() == model->rowCount() - 1;
@@ -32,10 +32,19 @@ void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = dynamic_cast<const RecordListModel*>(index.model());
+    const auto* model = dynamic_cast<const RecordRowsModel*>(index.model());
     const QString sample = model ? QString::fromStdString(translate(model->table().pluralLabel)) : QString();
+    const QWidget* view = option.widget;
+    const QString key = QStringList{sample, text_font(theme_of(view), TextStyle::body).key(),
+                                    text_font(theme_of(view), TextStyle::label).key(),
+                                    view && view->layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr"}
+                            .join(u'\n');
+    if (key != heightFor_) {
+        heightFor_ = key;
+        height_ = record_row_full_height(view, sample);
+    }
     // The width is the view's: rows stretch across it.
-    return {200, record_row_full_height(option.widget, sample) + dividerHeight};
+    return {200, height_ + dividerHeight};
 }
 
 RecordListView::RecordListView(QWidget* parent)

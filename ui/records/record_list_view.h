@@ -8,7 +8,7 @@ namespace tessaly {
 
 class RecordListModel;
 
-// Paints each row of a RecordListModel as a list tile, with a divider line under every row but
+// Paints each row of a RecordRowsModel as a list tile, with a divider line under every row but
 // the last. All rows take the height of a row with a two-line summary, so that a view over
 // thousands of records sizes them without making them.
 class RecordListDelegate : public QStyledItemDelegate {
@@ -19,6 +19,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Laying the sample row out takes a few milliseconds: once per language, font and direction.
+    mutable QString heightFor_;
+    mutable int height_ = 0;
 };
 
 // The scrolling list of a table's records. Tab reaches it, the arrow keys move between rows,

@@ -10,6 +10,7 @@
 #include "ui/shell/page_stack_bar.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/operation.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_view.h"
 
 #include <QScrollArea>
@@ -29,7 +30,7 @@ ReportPage::ReportPage(AppController& controller, const ReportDefinition& report
     , controller_(controller)
     , report_(report)
     , print_(new IconButton("print", qs(translate("Print or save PDF"))))
-    , scroll_(new QScrollArea) {
+    , scroll_(make_vertical_scroll_area()) {
     print_->setObjectName("print");
     topBar()->addAction(print_);
     connect(print_, &QAbstractButton::clicked, this, [this] {
@@ -45,9 +46,6 @@ ReportPage::ReportPage(AppController& controller, const ReportDefinition& report
     });
     topBar()->addEndSpacing(4);
 
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBody(scroll_);
     listener_ = controller_.addListener([this](const DataChange& change) {
         if (change.kind != DataChange::Kind::SyncStarted) rebuild();
@@ -62,7 +60,7 @@ ReportPage::~ReportPage() {
 void ReportPage::rebuild() {
     result_ = report_.build ? report_.build(controller_.store()) : ReportResult{};
     const int scrolled = scroll_->verticalScrollBar()->value();
-    auto* content = new QWidget;
+    auto* content = new ScrollColumn;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 12, 20, 20);
     layout->setSpacing(0);

@@ -4,12 +4,15 @@
 #include "records/app_controller.h"
 #include "records/translation.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/text_view.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +34,66 @@ constexpr int minColumn = 48;
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// Characters whose advance in a line is their own: no joining, no combining, no reordering.
+bool stands_alone(char16_t c) {
+    if (c < 0x0300)
+        return c >= 0x20 && c != 0xAD; // Latin to the spacing modifiers; not controls or soft hyphens
+    if (c >= 0x0370 && c < 0x0483) return true; // Greek, Cyrillic
+    if (c >= 0x048A && c < 0x0530) return true;
+    if (c >= 0x1E00 && c < 0x2000) return true; // Latin (Vietnamese) and Greek extended
+    if (c >= 0x2010 && c < 0x2028) return true; // dashes, quotes, bullets, ellipsis
+    if (c >= 0x20A0 && c < 0x20C0) return true; // currency signs
+    if (c >= 0x3000 && c < 0xA000) return true; // CJK punctuation, kana, Han
+    if (c >= 0xAC00 && c < 0xD7A4) return true; // Hangul syllables
+    return c >= 0xFF01 && c < 0xFF61;           // full-width forms
+}
+
+// The grid's focus ring, around the card and above all in it: it shows on the card's edges
+// whichever part of a long table is in view.
+class FocusRingOverlay : public QWidget {
+public:
+    FocusRingOverlay(QWidget* card, const QWidget* focusOf)
+        : QWidget(card)
+        , of_(focusOf) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        card->installEventFilter(this);
+        setGeometry(card->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!of_) return;
+        QPainter painter(this);
+        paint_focus_ring(painter, of_, QRectF(rect()), cardRadius);
+    }
+
+private:
+    QPointer<const QWidget> of_;
+};
 } // namespace
+
+TextWidths::TextWidths(const QFont& font)
+    : font_(font)
+    , advances_(0x10000, -1.0) {}
+
+qreal TextWidths::width(const QString& text) {
+    QFontMetricsF metrics(font_);
+    qreal sum = 0;
+    for (QChar c : text) {
+        if (!stands_alone(c.unicode())) return metrics.horizontalAdvance(text);
+        qreal& advance = advances_[c.unicode()];
+        if (advance < 0) advance = metrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    return sum;
+}
 
 ReportGridData ReportTable::gridData(const AppController& controller, const ReportResult& result) {
     ReportGridData data;
@@ -60,6 +122,7 @@ ReportGrid::ReportGrid(ReportGridData data, QWidget* parent)
     : QWidget(parent)
     , data_(std::move(data)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     measure();
 }
 
@@ -68,14 +131,14 @@ QFont ReportGrid::font(bool bold) const {
 }
 
 void ReportGrid::measure() {
-    QFontMetricsF normal(font(false));
-    QFontMetricsF bold(font(true));
-    double line = std::max(normal.height(), bold.height());
+    TextWidths normal(font(false));
+    TextWidths bold(font(true));
+    double line = std::max(QFontMetricsF(font(false)).height(), QFontMetricsF(font(true)).height());
     natural_.assign(data_.headings.size(), 0);
-    auto take = [&](const std::vector<QString>& texts, const QFontMetricsF& metrics) {
+    auto take = [&](const std::vector<QString>& texts, TextWidths& widths) {
         for (std::size_t c = 0; c < texts.size() && c < natural_.size(); ++c) {
             if (texts[c].isEmpty()) continue;
-            natural_[c] = std::max(natural_[c], int(std::ceil(metrics.horizontalAdvance(texts[c]))));
+            natural_[c] = std::max(natural_[c], int(std::ceil(widths.width(texts[c]))));
         }
     };
     take(data_.headings, bold);
@@ -125,6 +188,83 @@ QRect ReportGrid::columnRect(int column) const {
     QRect r(x, 0, widths[std::size_t(column)], height());
     if (layoutDirection() == Qt::RightToLeft) r.moveLeft(width() - r.right() - 1);
     return r;
+}
+
+QScrollBar* ReportGrid::pageBar() const {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return area->verticalScrollBar();
+    return nullptr;
+}
+
+QScrollBar* ReportGrid::sidewaysBar() const {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() == this)
+            return area->horizontalScrollBar();
+    return nullptr;
+}
+
+QVariant ReportGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query != Qt::ImCursorRectangle) return QWidget::inputMethodQuery(query);
+    // A row's height at the top of what shows; the heading row when none of the grid does.
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty()) return QRect(0, 0, std::min(width(), 1), rowHeight_);
+    return QRect(shown.left(), shown.top(), shown.width(), std::min(shown.height(), rowHeight_));
+}
+
+void ReportGrid::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* down = pageBar();
+    QScrollBar* across = sidewaysBar();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (down) down->setValue(down->value() + (event->key() == Qt::Key_Down ? rowHeight_ : -rowHeight_));
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (down)
+            down->triggerAction(event->key() == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                                 : QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (down)
+            down->triggerAction(event->key() == Qt::Key_End ? QAbstractSlider::SliderToMaximum
+                                                            : QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // The bar counts from the start edge: to the right in left-to-right languages.
+        if (across)
+            across->triggerAction((event->key() == Qt::Key_Right) != rtl
+                                      ? QAbstractSlider::SliderSingleStepAdd
+                                      : QAbstractSlider::SliderSingleStepSub);
+        break;
+    default:
+        QWidget::keyPressEvent(event); // Esc and the rest go to the page
+        return;
+    }
+    event->accept();
+}
+
+void ReportGrid::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The table comes into view when the focus arrives while it is scrolled out of it.
+    if (event->reason() != Qt::MouseFocusReason && visibleRegion().isEmpty())
+        if (QScrollBar* down = pageBar())
+            for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(p); area && area->verticalScrollBar() == down) {
+                    area->ensureWidgetVisible(this);
+                    break;
+                }
+    if (clipTo_) clipTo_->update(); // its focus ring
+}
+
+void ReportGrid::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (clipTo_) clipTo_->update();
 }
 
 void ReportGrid::changeEvent(QEvent* event) {
@@ -204,6 +344,7 @@ ReportTable::ReportTable(const AppController& controller, const ReportResult& re
     grid_->setAutoFillBackground(false); // the card's surface shows through
     grid_->clipTo(card);
     inside->addWidget(scroll_);
+    new FocusRingOverlay(card, grid_);
     layout->addWidget(card);
     fitHeight();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QScrollArea;
+class QScrollBar;
 
 namespace tessaly {
 
@@ -26,6 +27,9 @@ struct ReportGridData {
 
 // The rows of a report's table, painted by hand so that only the rows in view are drawn: the
 // heading row and the total row in bold, numeric columns at the end edge, one line between rows.
+// It stands at its full height in the page, which scrolls it; it takes the focus, and the keys
+// scroll the page (the arrows by a row, Page Up and Down by a page, Home and End to either end)
+// and, when the table is wider than the page, the table sideways.
 class ReportGrid : public QWidget {
 public:
     ReportGrid(ReportGridData data, QWidget* parent = nullptr);
@@ -41,12 +45,20 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The part the user sees, so that the page keeps its place when the focus comes here.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The page's bar that scrolls the grid up and down, and the table's own sideways.
+    QScrollBar* pageBar() const;
+    QScrollBar* sidewaysBar() const;
     void measure();
     std::vector<int> columnWidths() const;
     QFont font(bool bold) const;
@@ -55,6 +67,21 @@ private:
     std::vector<int> natural_;
     int rowHeight_ = 44;
     QPointer<QWidget> clipTo_;
+};
+
+// The widths of many short texts in one font, from the advances of their characters where those
+// stand on their own (Latin, Greek, Cyrillic, digits, Han, kana, Hangul), shaped in full where
+// they join or combine (Arabic, the Indic scripts, combining marks). Shaping each of a large
+// report's cells took most of the time its page took to open. Kerning is left out: it moves a
+// text by a pixel or so, which a cell's padding takes.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font);
+    qreal width(const QString& text);
+
+private:
+    QFont font_;
+    std::vector<qreal> advances_; // by UTF-16 unit; negative until measured
 };
 
 // A report's result: "Nothing to show yet." when it has no rows, else its table in a card that

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/wrapped_text.h"
 
 #include <QKeyEvent>
@@ -168,7 +169,7 @@ void ReportsScreen::rebuild() {
     if (QWidget* focus = focusWidget(); focus && scroll_->widget() && scroll_->widget()->isAncestorOf(focus))
         focusName = focus->objectName();
     rows_.clear();
-    auto* content = new QWidget;
+    auto* content = new ScrollColumn;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(rowGap);

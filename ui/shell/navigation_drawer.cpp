@@ -1,6 +1,7 @@
 #include "ui/shell/navigation_drawer.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,10 +44,7 @@ NavigationDrawer::NavigationDrawer(std::function<void(int)> onSelect, QWidget* p
     , panel_(new DrawerPanel(this)) {
     auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(panel_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = make_vertical_scroll_area(panel_);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
@@ -54,7 +52,6 @@ NavigationDrawer::NavigationDrawer(std::function<void(int)> onSelect, QWidget* p
     rows_->setContentsMargins(0, 12, 0, 12);
     rows_->setSpacing(0);
     scroll->setWidget(list);
-    scroll->setFocusPolicy(Qt::NoFocus); // the rows take the focus, not their frame
     panelLayout->addWidget(scroll);
     // Focus can rest on the drawer itself (for Esc) but Tab never stops at it.
     setFocusPolicy(Qt::ClickFocus);

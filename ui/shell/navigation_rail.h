@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -30,6 +32,8 @@ public:
 
     QSize sizeHint() const override;
     void setLabel(const QString& label);
+    // The label as the narrow rail breaks it under the icon: whole, on as many lines as it needs.
+    QStringList labelLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,7 +46,7 @@ private:
 };
 
 // The navigation beside the page on wide windows: narrow with labels under the icons, or
-// extended with the labels beside them.
+// extended with the labels beside them. The entries scroll when the window is too short for them.
 class NavigationRail : public QWidget {
 public:
     NavigationRail(std::vector<NavigationEntry> entries, int selected, bool extended,
@@ -54,20 +58,25 @@ public:
     // New labels (another language) on the same entries keep the items, and with them the focus.
     void setEntries(std::vector<NavigationEntry> entries);
     const std::vector<NavigationItem*>& items() const { return items_; }
+    QScrollArea* scroller() const { return scroll_; }
 
+    // The rail's width without a scroll bar; one that shows widens the rail by its own width.
     static constexpr int narrowWidth = 88;
     static constexpr int extendedWidth = 240;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void fitWidth();
 
     std::vector<NavigationEntry> entries_;
     int selected_;
     bool extended_;
     std::function<void(int)> onSelect_;
+    QScrollArea* scroll_;
     QVBoxLayout* layout_;
     std::vector<NavigationItem*> items_;
 };

@@ -20,6 +20,32 @@ bool takes_tab_focus(const QWidget* w, const QWidget* within) {
            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
+// Takes the input that waited in the window system's queue and drops it.
+class WaitingInputDrop : public QObject {
+public:
+    WaitingInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WaitingInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void run() { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 // A widget inside `within` like the one that had the focus, for when that one was rebuilt.
 QWidget* find_like(QWidget* within, const QString& name, const QString& accessible) {
     if (!within || (name.isEmpty() && accessible.isEmpty())) return nullptr;
@@ -87,6 +113,7 @@ void PageStack::push(StackPage* page) {
     // A message that is showing stays readable above the new page.
     if (SnackBar* snack = SnackBar::current(this)) snack->raise();
     page->takeFocus();
+    if (page->age() > slowPageMs) WaitingInputDrop().run();
 }
 
 void PageStack::remove(StackPage* page) {

@@ -22,8 +22,11 @@ public:
     static PageStack* find(const QWidget* from);
 
     // Shows the page on top (taking ownership) and gives it the focus. The widget that had the
-    // focus gets it back when the page closes.
+    // focus gets it back when the page closes. When making the page kept the window from
+    // answering for longer than slowPageMs, the clicks and keys given meanwhile are dropped:
+    // they were meant for what the window showed then, not for the new page.
     void push(StackPage* page);
+    static constexpr int slowPageMs = 100;
     StackPage* top() const;
     int depth() const { return int(pages_.size()); }
     const std::vector<StackPage*>& pages() const { return pages_; }

@@ -17,6 +17,7 @@ StackPage::StackPage(const QString& title, QWidget* parent)
     : QWidget(parent)
     , layout_(new QVBoxLayout(this))
     , topBar_(new PageTopBar(title, this)) {
+    made_.start();
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(topBar_);

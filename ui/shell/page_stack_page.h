@@ -3,6 +3,7 @@
 #include "ui/shell/page_stack_result.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -37,6 +38,8 @@ public:
 
     // Gives the focus to the page's first control; called when it comes on top.
     virtual void takeFocus();
+    // Milliseconds since the page began to be made.
+    qint64 age() const { return made_.elapsed(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +48,7 @@ protected:
 private:
     void settle(bool result);
 
+    QElapsedTimer made_;
     std::shared_ptr<PendingResult> state_ = PendingResult::make();
     QVBoxLayout* layout_;
     PageTopBar* topBar_;

@@ -1,18 +1,16 @@
 #include "ui/shell/shell_page.h"
 
+#include "ui/widgets/scroll_column.h"
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tessaly {
 
 QScrollArea* ShellPage::addScrollingBody() {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = make_vertical_scroll_area(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll);
     return scroll;
 }

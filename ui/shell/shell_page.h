@@ -16,6 +16,7 @@ public:
 protected:
     // The page's body scrolls up and down in a frameless area that fills the page; it is no Tab
     // stop (the controls on it are), and keys the focused control leaves (Page Down) still scroll.
+    // Its widget is best a ScrollColumn.
     QScrollArea* addScrollingBody();
 };
 
