@@ -237,6 +237,24 @@ TEST_F(KeyboardPaths, DiscardingAnEditGivesTheFocusBackToTheControlThatOpenedIt)
     expect_focus_shown("after the discard");
 }
 
+// A page opened with the mouse and left with Esc: the user is at the keyboard now, so the
+// control the focus comes back to shows its ring.
+TEST_F(KeyboardPaths, APageOpenedWithTheMouseAndLeftWithEscShowsTheRingWhereTheFocusLands) {
+    shell().select(1); // bookings
+    settle();
+    auto* list = dynamic_cast<RecordListScreen*>(shell().page());
+    ASSERT_NE(list, nullptr);
+    f.window().setAttribute(Qt::WA_KeyboardFocusChange, false);
+    QTest::mouseClick(list->newButton(), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return f.topAs<RecordEditorPage>() != nullptr; }));
+    f.window().setAttribute(Qt::WA_KeyboardFocusChange, false);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(wait_for([&] { return f.depth() == 0; }));
+    wait_for([&] { return focused() == list->newButton(); }, 1000);
+    EXPECT_EQ(focused(), list->newButton()) << focus_name();
+    expect_focus_shown("after Esc");
+}
+
 TEST_F(KeyboardPaths, TabIntoAListScrolledWithTheMouseFocusesARowInView) {
     for (int i = 0; i < 40; ++i)
         f.addBooking(

@@ -11,6 +11,7 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/operation.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -55,18 +56,14 @@ RecordEditorPage::RecordEditorPage(const QString& title, const std::string& save
     , values_(std::move(initialValues))
     , onSave_(std::move(onSave))
     , saveButton_(new AppButton(AppButton::Kind::main, {}, QString::fromStdString(translate(saveLabel))))
-    , scroll_(new QScrollArea)
-    , content_(new QWidget)
+    , scroll_(make_vertical_scroll_area())
+    , content_(new ScrollColumn)
     , column_(new QVBoxLayout(content_)) {
     topBar()->addAction(saveButton_);
     topBar()->addEndSpacing(12);
     saveButton_->setObjectName("save");
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { submit(); });
 
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the scrolling area
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_->setSpacing(0);
     bannerSlot_ = new QWidget(content_);
     auto* bannerLayout = new QVBoxLayout(bannerSlot_);

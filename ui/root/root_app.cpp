@@ -12,6 +12,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_style.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/text_view.h"
 
@@ -30,6 +31,7 @@ RootApp::RootApp(AppController& controller, std::shared_ptr<SystemTheme> theme, 
     , stack_(new QStackedLayout(this)) {
     load_app_fonts();
     use_app_style();
+    watch_focus_reasons();
     install_dialog_focus_return();
     current_ = systemTheme_->isDark() ? dark_theme() : light_theme();
     from_ = to_ = current_;

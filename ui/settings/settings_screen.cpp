@@ -16,6 +16,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/focus.h"
 #include "ui/widgets/operation.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/text_view.h"
 
@@ -131,7 +132,7 @@ void SettingsScreen::build() {
     int scrolled = scroll_->verticalScrollBar()->value();
     fields_.clear();
 
-    auto* page = new QWidget;
+    auto* page = new ScrollColumn;
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(20, 20, 20, 20);
     auto* content = new QWidget(page);

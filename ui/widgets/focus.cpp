@@ -150,11 +150,37 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-            last = static_cast<QWidget*>(watched);
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            last = widget;
             reason = static_cast<QFocusEvent*>(event)->reason();
+            // A control that takes the focus while the user is at the keyboard (Esc left a page,
+            // Return ended a dialog) shows its ring, as one reached with Tab does.
+            if (keyboard) show_ring(widget);
+            break;
+        case QEvent::KeyPress:
+            keyboard = true;
+            show_ring(widget);
+            break;
+        case QEvent::MouseButtonPress:
+            keyboard = false;
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+private:
+    bool keyboard = false;
+
+    static void show_ring(QWidget* widget) {
+        QWidget* window = widget->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = window->focusWidget()) focus->update();
     }
 };
 
