@@ -5,6 +5,7 @@
 #include "sync/ordered_keys.h"
 #include "sync/sync_client.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
@@ -13,6 +14,9 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t pushBatchSize = 150;
+// A service that promises more for ever ends the cycle here. What the pages before brought stays,
+// and the next cycle goes on from there.
+constexpr int maxPullPages = 2'000;
 
 // A sequence number of the service: a whole number from 0 that fits; anything else is absent.
 std::optional<long long> sequence_number(const json::value* v) {
@@ -47,13 +51,16 @@ struct Snapshot {
     }
 };
 
-// One change from another device, opened and checked: the record key and its JSON text
-// (nothing for a deletion), the text holding a JSON object.
+// One change from another device, opened and checked: the record key, its JSON text (nothing for
+// a deletion), the text holding a JSON object, and the revision it was pushed with.
 struct PulledChange {
     std::string key;
     std::optional<std::string> json;
+    long long revision = 0;
 };
 
+// Only what the blob holds is trusted: an item is a deletion when its envelope's "json" is null,
+// whatever the service says beside it. Envelopes of older versions have no "rev": revision 0.
 std::optional<PulledChange> open_pulled_item(SyncClient& client, const json::value& item) {
     if (!item.is_object()) return std::nullopt;
     const json::object& fields = item.get_object();
@@ -63,16 +70,36 @@ std::optional<PulledChange> open_pulled_item(SyncClient& client, const json::val
     if (!plaintext) return std::nullopt;
     std::optional<json::value> envelope = parse_json_text(*plaintext);
     if (!envelope || !envelope->is_object()) return std::nullopt;
-    const json::value* key = present(envelope->get_object(), "key");
+    const json::object& opened = envelope->get_object();
+    const json::value* key = present(opened, "key");
     if (!key) return std::nullopt;
-    PulledChange change{value_text_form(*key), std::nullopt};
-    if (is_true(fields.if_contains("del"))) return change;
-    const json::value* json = envelope->get_object().if_contains("json");
-    if (!json || !json->is_string()) return std::nullopt;
+    PulledChange change{value_text_form(*key), std::nullopt, 0};
+    if (const json::value* revision = present(opened, "rev")) {
+        std::optional<long long> n = sequence_number(revision);
+        if (!n) return std::nullopt;
+        change.revision = *n;
+    }
+    const json::value* json = opened.if_contains("json");
+    if (!json) return std::nullopt;
+    if (json->is_null()) return change;
+    if (!json->is_string()) return std::nullopt;
     std::optional<json::value> values = parse_json_text(json->get_string());
     if (!values || !values->is_object()) return std::nullopt;
     change.json = std::string(json->get_string());
     return change;
+}
+
+// The revision last seen for a record key: pushed from here and taken, or pulled and applied.
+long long seen_revision(const json::object& state, std::string_view key) {
+    const json::value* revisions = state.if_contains("revs");
+    if (!revisions || !revisions->is_object()) return 0;
+    return sequence_number(revisions->get_object().if_contains(key)).value_or(0);
+}
+
+void set_seen_revision(json::object& state, std::string_view key, long long revision) {
+    json::value& revisions = state["revs"];
+    if (!revisions.is_object()) revisions = json::object();
+    revisions.get_object()[key] = revision;
 }
 
 } // namespace
@@ -87,6 +114,9 @@ struct SyncClient::Cycle {
     OrderedKeySet adopt;
     bool joined = false;
     int applied = 0;
+    // Pulled items that could not be opened, and whether any page of the pull was read.
+    int unopened = 0;
+    bool pulled = false;
     // Set when the state was replaced under the cycle (sync turned off or on meanwhile).
     bool abandoned = false;
     // Set when the pull found the password changed and turned sync off.
@@ -147,6 +177,7 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
         state_["joined"] = true;
         state_["last"] = nowMillis();
         if (auto it = state_.find("error"); it != state_.end()) state_.stable_erase(it);
+        noteCycle(cycle);
         co_await saveState();
         co_return cycle.applied;
     } catch (const SyncError& e) {
@@ -156,12 +187,23 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
     if (cycle.generation != stateGeneration_ && !cycle.passwordChanged) throw *failure;
     // The shadow and the adopt set stay as they were before the cycle; the cursor as last set.
     state_["error"] = failure->message();
+    if (!cycle.passwordChanged) noteCycle(cycle);
     co_await saveState();
     throw *failure;
 }
 
+void SyncClient::noteCycle(Cycle& cycle) {
+    // Changes of another device can break rules that each device kept on its own.
+    if (cycle.applied > 0) clashes_ = cycle.local.find_clashes();
+    if (!cycle.pulled) return;
+    if (cycle.unopened > 0)
+        state_["unopened"] = cycle.unopened;
+    else if (auto it = state_.find("unopened"); it != state_.end())
+        state_.stable_erase(it);
+}
+
 QCoro::Task<void> SyncClient::pullAll(Cycle& cycle) {
-    for (;;) {
+    for (int page = 1;; ++page) {
         json::object body = cycle.auth;
         body["since"] = cursor();
         const long long since = cursor();
@@ -177,29 +219,38 @@ QCoro::Task<void> SyncClient::pullAll(Cycle& cycle) {
             cycle.passwordChanged = true;
             throw SyncError(sync_messages::passwordChanged);
         }
-        if (const json::value* items = answer.if_contains("items"); items && items->is_array()) {
-            for (const json::value& item : items->get_array()) {
-                std::optional<PulledChange> change = open_pulled_item(*this, item);
-                // Keys of data this device doesn't hold (a table it doesn't know) are left alone,
-                // and so stay out of the shadow: they are not deletions made here.
-                if (!change || !cycle.local.names_local_data(change->key)) continue;
-                if (cycle.changed.contains(change->key) && !cycle.adopt.contains(change->key) && cycle.joined)
-                    continue; // the change made here wins and is pushed
-                cycle.changed.erase(change->key);
-                cycle.adopt.erase(change->key);
-                cycle.local.apply_remote_change(change->key, change->json);
-                if (change->json)
-                    cycle.shadow.set(change->key, digest_of(crypto_, *change->json));
-                else
-                    cycle.shadow.erase(change->key);
-                ++cycle.applied;
+        cycle.pulled = true;
+        for (const json::value& item : answer.at("items").get_array()) {
+            std::optional<PulledChange> change = open_pulled_item(*this, item);
+            if (!change) {
+                ++cycle.unopened;
+                continue;
             }
+            // Keys of data this device doesn't hold (a table it doesn't know) are left alone,
+            // and so stay out of the shadow: they are not deletions made here.
+            if (!cycle.local.names_local_data(change->key)) continue;
+            if (cycle.changed.contains(change->key) && !cycle.adopt.contains(change->key) && cycle.joined)
+                continue; // the change made here wins and is pushed
+            // A copy older than one this device already had is not brought back. Envelopes
+            // without a revision (revision 0, from devices of an older version) carry no order
+            // and are taken as before.
+            if (change->revision > 0 && change->revision < seen_revision(state_, change->key)) continue;
+            cycle.changed.erase(change->key);
+            cycle.adopt.erase(change->key);
+            cycle.local.apply_remote_change(change->key, change->json);
+            if (change->revision > 0) set_seen_revision(state_, change->key, change->revision);
+            if (change->json)
+                cycle.shadow.set(change->key, digest_of(crypto_, *change->json));
+            else
+                cycle.shadow.erase(change->key);
+            ++cycle.applied;
         }
         if (std::optional<long long> seq = sequence_number(answer.if_contains("seq")))
             state_["cursor"] = *seq;
         if (!is_true(answer.if_contains("more"))) co_return;
         // A page that promises more but doesn't move the cursor would be asked for again and again.
         if (cursor() == since) co_return;
+        if (page >= maxPullPages) throw SyncError(sync_messages::endlessPull);
     }
 }
 
@@ -211,18 +262,26 @@ QCoro::Task<void> SyncClient::pushAll(Cycle& cycle) {
         items.reserve(end - start);
         std::vector<std::string> itemKeys;
         itemKeys.reserve(end - start);
+        std::vector<long long> revisions;
+        revisions.reserve(end - start);
         for (std::size_t i = start; i < end; ++i) {
             const std::string& key = keys[i];
             const std::string* text = cycle.snapshot.textOf(key);
-            const long long revision = std::max(nowMillis(), lastRevision_ + 1);
+            // Newer than every revision of the key seen here, so that a change made after
+            // taking another device's copy counts as newer than it even when that device's
+            // clock runs ahead.
+            const long long revision =
+                std::max({nowMillis(), lastRevision_ + 1, seen_revision(state_, key) + 1});
             lastRevision_ = revision;
             json::object envelope;
             envelope["key"] = key;
             envelope["json"] = text ? json::value(*text) : json::value(nullptr);
+            envelope["rev"] = revision;
             std::string itemKeyText = itemKey(key);
             json::object item;
             item["k"] = itemKeyText;
             item["rev"] = revision;
+            revisions.push_back(revision);
             item["del"] = text == nullptr;
             item["blob"] = encryptBlob(to_json_text(envelope));
             itemKeys.push_back(std::move(itemKeyText));
@@ -236,9 +295,8 @@ QCoro::Task<void> SyncClient::pushAll(Cycle& cycle) {
             co_return;
         }
         OrderedKeySet accepted;
-        if (const json::value* list = answer.if_contains("accepted"); list && list->is_array())
-            for (const json::value& k : list->get_array())
-                accepted.insert(value_text_form(k));
+        for (const json::value& k : answer.at("accepted").get_array())
+            accepted.insert(value_text_form(k));
         std::size_t acceptedHere = 0;
         for (std::size_t i = start; i < end; ++i) {
             const std::string& key = keys[i];
@@ -248,6 +306,7 @@ QCoro::Task<void> SyncClient::pushAll(Cycle& cycle) {
                 continue;
             }
             ++acceptedHere;
+            set_seen_revision(state_, key, revisions[i - start]);
             if (const std::string* text = cycle.snapshot.textOf(key))
                 cycle.shadow.set(key, digest_of(crypto_, *text));
             else

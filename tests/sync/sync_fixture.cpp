@@ -51,7 +51,7 @@ void SyncDevice::enable(const std::string& password, bool reset, const std::stri
 }
 
 int SyncDevice::cycle() {
-    SyncLocalData local(sync_definition(), store);
+    SyncLocalData local(*definition, store);
     return run(client->runCycle(local));
 }
 

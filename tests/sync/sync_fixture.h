@@ -30,6 +30,7 @@ public:
     FileStore files;
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     long long clock = 1'767'225'600'000; // 2026-01-01 00:00 UTC, in milliseconds
+    const AppDefinition* definition = &sync_definition();
     RecordStore store;
     std::unique_ptr<SyncClient> client;
 
