@@ -43,12 +43,60 @@ std::string digest_of(Crypto& crypto, std::string_view text) {
 
 struct Snapshot {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::unordered_map<std::string_view, std::size_t> index;
 
-    const std::string* textOf(std::string_view key) const {
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &entries[it->second].second;
+    // Made when first asked: a cycle with nothing changed never asks.
+    const std::string* textOf(std::string_view key) {
+        if (index_.empty() && !entries.empty()) {
+            index_.reserve(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                index_.emplace(entries[i].first, i);
+        }
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &entries[it->second].second;
     }
+
+private:
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+// The cycle's changes to the shadow, kept apart from the state's until the cycle ends well, so
+// that a cycle that changes nothing copies nothing and a failed one leaves the shadow as it was.
+class ShadowChanges {
+public:
+    void set(const std::string& key, std::string digest) { changes_.set(key, std::move(digest)); }
+    void erase(const std::string& key) { changes_.set(key, std::nullopt); }
+    bool empty() const { return changes_.empty(); }
+
+    // Puts the changes into the shadow: changed digests in their places, new keys at the end,
+    // removed keys gone.
+    void applyTo(json::object& shadow) const {
+        bool removes = false;
+        changes_.forEach([&](const std::string& key, const std::optional<std::string>& digest) {
+            removes = removes || (!digest && shadow.contains(key));
+        });
+        if (!removes) {
+            changes_.forEach([&](const std::string& key, const std::optional<std::string>& digest) {
+                if (digest) shadow[key] = *digest;
+            });
+            return;
+        }
+        json::object out;
+        out.reserve(shadow.size() + changes_.size());
+        for (const auto& kv : shadow) {
+            const std::optional<std::string>* change = changes_.find(kv.key());
+            if (!change)
+                out.emplace(kv.key(), kv.value());
+            else if (*change)
+                out.emplace(kv.key(), **change);
+        }
+        changes_.forEach([&](const std::string& key, const std::optional<std::string>& digest) {
+            if (digest && !out.contains(key)) out.emplace(key, *digest);
+        });
+        shadow = std::move(out);
+    }
+
+private:
+    OrderedKeyMap<std::optional<std::string>> changes_;
 };
 
 // One change from another device, opened and checked: the record key, its JSON text (nothing for
@@ -109,7 +157,7 @@ struct SyncClient::Cycle {
     json::object auth;
     std::uint64_t generation;
     Snapshot snapshot;
-    OrderedKeyMap<std::string> shadow;
+    ShadowChanges shadow;
     OrderedKeySet changed;
     OrderedKeySet adopt;
     bool joined = false;
@@ -139,23 +187,25 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
     if (generation != stateGeneration_ || !isOn()) co_return 0;
     Cycle cycle{local, std::move(auth), generation};
 
-    if (const json::value* shadow = state_.if_contains("shadow"); shadow && shadow->is_object())
-        for (const auto& kv : shadow->get_object())
-            cycle.shadow.set(std::string(kv.key()), value_text_form(kv.value()));
-
     std::optional<SyncError> failure;
     try {
+        // The shadow is read in place, before the first wait: nothing changes the state meanwhile.
+        const json::value* shadowValue = state_.if_contains("shadow");
+        const json::object* shadow =
+            shadowValue && shadowValue->is_object() ? &shadowValue->get_object() : nullptr;
         cycle.snapshot.entries = local.build_sync_snapshot();
-        cycle.snapshot.index.reserve(cycle.snapshot.entries.size());
-        for (std::size_t i = 0; i < cycle.snapshot.entries.size(); ++i) {
-            const auto& [key, text] = cycle.snapshot.entries[i];
-            cycle.snapshot.index.emplace(key, i);
-            const std::string* known = cycle.shadow.find(key);
-            if (!known || *known != digest_of(crypto_, text)) cycle.changed.insert(key);
+        std::size_t known = 0;
+        for (const auto& [key, text] : cycle.snapshot.entries) {
+            const json::value* digest = shadow ? shadow->if_contains(key) : nullptr;
+            known += digest != nullptr;
+            if (!digest || !digest->is_string() || digest->get_string() != digest_of(crypto_, text))
+                cycle.changed.insert(key);
         }
-        cycle.shadow.forEach([&](const std::string& key, const std::string&) {
-            if (!cycle.snapshot.index.count(key)) cycle.changed.insert(key);
-        });
+        // Keys of the shadow that the snapshot lacks (data deleted here), looked for only when
+        // the snapshot did not find every one of them.
+        if (shadow && known < shadow->size())
+            for (const auto& kv : *shadow)
+                if (!cycle.snapshot.textOf(kv.key())) cycle.changed.insert(std::string(kv.key()));
         if (const json::value* adopt = state_.if_contains("adopt"); adopt && adopt->is_array())
             for (const json::value& key : adopt->get_array())
                 cycle.adopt.insert(value_text_form(key));
@@ -165,14 +215,14 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
         if (!cycle.abandoned) co_await pushAll(cycle);
         if (cycle.abandoned) co_return cycle.applied;
 
-        json::object shadow;
-        shadow.reserve(cycle.shadow.size());
-        cycle.shadow.forEach(
-            [&](const std::string& key, const std::string& digest) { shadow[key] = digest; });
+        if (!cycle.shadow.empty()) {
+            json::value& shadow = state_["shadow"];
+            if (!shadow.is_object()) shadow = json::object();
+            cycle.shadow.applyTo(shadow.get_object());
+        }
         json::array adopt;
         for (const std::string& key : cycle.adopt.keys())
             adopt.emplace_back(key);
-        state_["shadow"] = std::move(shadow);
         state_["adopt"] = std::move(adopt);
         state_["joined"] = true;
         state_["last"] = nowMillis();

@@ -60,6 +60,8 @@ QCoro::Task<SyncHttpAnswer> QtSyncTransport::post(std::string address, std::stri
         throw std::runtime_error("sync requests go to https addresses only: " + address);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // Nothing is unpacked: blobs don't compress, and an unpacked answer could be any size at all.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setSslConfiguration(tls_);
     // A redirect is an answer like any other: its status is read, and nothing is sent elsewhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -107,10 +109,10 @@ QCoro::Task<SyncHttpAnswer> QtSyncTransport::post(std::string address, std::stri
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (oversized && status.isValid()) co_return SyncHttpAnswer{status.toInt(), {}, true};
-    const QNetworkReply::NetworkError error = reply->error();
-    // Errors of the connection (below 200) leave the answer incomplete even when its status line
-    // came; errors from 200 up are statuses of an answer that arrived whole.
-    if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
+    // An answer with a status from 400 up carries an error that Qt derives from that status; any
+    // other error (of the connection, the protocol or the content) leaves the answer incomplete,
+    // even when its status line came.
+    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && status.toInt() < 400))
         throw std::runtime_error("no complete answer: " + reply->errorString().toStdString());
     take();
     if (oversized) co_return SyncHttpAnswer{status.toInt(), {}, true};

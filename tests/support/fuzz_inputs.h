@@ -4,6 +4,7 @@
 // to the target once more by the ordinary tests. A test program links one target.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,14 @@ inline std::vector<std::filesystem::path> kept_fuzz_inputs(const std::filesystem
         if (file.is_regular_file() && file.path().filename() != "README.md") files.push_back(file.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A test row named after its file: "invalid-utf8-in-cell.xlsx" runs as invalid_utf8_in_cell_xlsx.
+inline std::string fuzz_input_row_name(const std::filesystem::path& input) {
+    std::string name = input.filename().string();
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
 }
 
 inline void feed_fuzz_target(const std::string& bytes) {

@@ -218,7 +218,7 @@ TEST_F(HttpsTransport, UntrustedCertificatesAndPlainHttpNeverReachTheService) {
 
 TEST_F(HttpsTransport, AnAnswerThatDoesNotComeInTimeIsNoConnection) {
     EXPECT_EQ(QtSyncTransport::defaultTimeLimit, std::chrono::milliseconds(30'000));
-    server.silent = true;
+    server.misbehaviour = test::TestSyncServer::Misbehaviour::silent;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(failure(transport(test::TestSyncServer::clientTls(), std::chrono::milliseconds(400))),
