@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ public:
 
     // The clashes among the stored records (find_record_clashes).
     std::vector<RecordClash> find_clashes() const;
+
+    // Writes what apply_remote_change changed (and anything else not yet written) to the data
+    // files. A cycle waits for it before it records what it took (the cursor, the shadow), so
+    // that a stop in between loses nothing. Empty: nothing is written.
+    std::function<QCoro::Task<void>()> persist;
 
 private:
     const AppDefinition& definition_;

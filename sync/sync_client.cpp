@@ -218,6 +218,7 @@ QCoro::Task<void> SyncClient::enable(std::string account, std::string password, 
         // The answers are read only when they are what "state" gives ("ready" true or false, and
         // the salt and verifier of a space that is ready): another answer starts nothing.
         answer = co_await api_.call("state", auth);
+        check_sync_answer("state", answer);
         const bool newSpace = reset || !answer.at("ready").get_bool();
         if (newSpace) {
             Bytes salt(syncSaltSize);
@@ -230,6 +231,7 @@ QCoro::Task<void> SyncClient::enable(std::string account, std::string password, 
             body["reset"] = reset;
             co_await api_.call("init", std::move(body));
             answer = co_await api_.call("state", auth);
+            check_sync_answer("state", answer);
             // The space is now the one just made: ready, with the verifier these keys open.
             if (!answer.at("ready").get_bool() ||
                 decryptBlob(answer.at("verifier").get_string()) != setup_.checkText)

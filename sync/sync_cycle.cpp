@@ -228,6 +228,8 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
         state_["last"] = nowMillis();
         if (auto it = state_.find("error"); it != state_.end()) state_.stable_erase(it);
         noteCycle(cycle);
+        // What was pulled is in the data files before the state says it was taken.
+        if (local.persist) co_await local.persist();
         co_await saveState();
         co_return cycle.applied;
     } catch (const SyncError& e) {
@@ -238,6 +240,7 @@ QCoro::Task<int> SyncClient::runCycle(SyncLocalData& local) {
     // The shadow and the adopt set stay as they were before the cycle; the cursor as last set.
     state_["error"] = failure->message();
     if (!cycle.passwordChanged) noteCycle(cycle);
+    if (local.persist) co_await local.persist();
     co_await saveState();
     throw *failure;
 }
@@ -269,6 +272,7 @@ QCoro::Task<void> SyncClient::pullAll(Cycle& cycle) {
             cycle.passwordChanged = true;
             throw SyncError(sync_messages::passwordChanged);
         }
+        check_sync_answer("pull", answer);
         cycle.pulled = true;
         for (const json::value& item : answer.at("items").get_array()) {
             std::optional<PulledChange> change = open_pulled_item(*this, item);
@@ -344,6 +348,7 @@ QCoro::Task<void> SyncClient::pushAll(Cycle& cycle) {
             cycle.abandoned = true;
             co_return;
         }
+        check_sync_answer("push", answer);
         OrderedKeySet accepted;
         for (const json::value& k : answer.at("accepted").get_array())
             accepted.insert(value_text_form(k));

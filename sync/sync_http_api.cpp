@@ -189,11 +189,7 @@ QCoro::Task<json::object> SyncHttpApi::call(std::string operation, json::object 
     if (!answer) throw SyncError(noConnectionMessage);
     // Only the status of "init" counts; every other operation reads members of its answer.
     const bool bodyRead = operation != "init";
-    if (answer->body.size() < decodeOffThreadSize) {
-        json::object object = read_sync_answer(*answer, bodyRead);
-        if (bodyRead) check_sync_answer(operation, object);
-        co_return object;
-    }
+    if (answer->body.size() < decodeOffThreadSize) co_return read_sync_answer(*answer, bodyRead);
     struct Decoded {
         json::object object;
         std::optional<std::string> failure;
@@ -201,11 +197,10 @@ QCoro::Task<json::object> SyncHttpApi::call(std::string operation, json::object 
     auto held = std::make_shared<SyncHttpAnswer>();
     held->status = answer->status;
     held->body.swap(answer->body);
-    auto decode = [held, operation, bodyRead] {
+    auto decode = [held, bodyRead] {
         auto out = std::make_shared<Decoded>();
         try {
             out->object = read_sync_answer(*held, bodyRead);
-            if (bodyRead) check_sync_answer(operation, out->object);
         } catch (const SyncError& e) {
             out->failure = e.message();
         }

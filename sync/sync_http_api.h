@@ -73,7 +73,8 @@ public:
     SyncHttpApi(std::shared_ptr<SyncTransport> transport, std::string baseAddress);
 
     // Posts the body to the operation ("state", "init", "pull", "push") and gives the answer's
-    // object. Fails only with SyncError. A large answer is decoded off the interface thread.
+    // object (read_sync_answer; its members are the caller's to check). Fails only with
+    // SyncError. A large answer is decoded off the interface thread.
     QCoro::Task<json::object> call(std::string operation, json::object body);
 
     const std::string& baseAddress() const { return baseAddress_; }

@@ -372,7 +372,7 @@ TEST_F(Cycle, HostileAnswersLoseNoLocalData) {
     }
     // A verifier that differs is the one hostile answer that turns sync off, and still keeps the records.
     service.tamper = [](const std::string& operation, SyncHttpAnswer& answer) {
-        if (operation == "pull") answer = {200, R"({"verifier":"something else","items":[]})"};
+        if (operation == "pull") answer = {200, R"({"verifier":"something else"})"};
     };
     a.failingCycle();
     EXPECT_FALSE(a.client->isOn());
