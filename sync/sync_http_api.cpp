@@ -38,6 +38,28 @@ bool is_whole_number_from_zero(const json::value& v) {
            (v.is_uint64() && v.get_uint64() <= std::uint64_t(std::numeric_limits<long long>::max()));
 }
 
+// At least as many as the values and member names the JSON text holds: every one after the first
+// follows a comma, a colon or an opening bracket outside strings. A pass over the bytes, made
+// before the text is decoded.
+std::size_t json_values_at_most(std::string_view text) {
+    std::size_t count = 1;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == ':' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 [[noreturn]] void unreadable() {
     throw SyncError(unreadableAnswerMessage);
 }
@@ -137,7 +159,9 @@ std::optional<std::string> shown_service_error(const json::value& error) {
 }
 
 json::object read_sync_answer(const SyncHttpAnswer& answer, bool bodyRead) {
-    if (answer.oversized || answer.body.size() > maxSyncAnswerSize) throw SyncError(answerTooLargeMessage);
+    if (answer.oversized || answer.body.size() > maxSyncAnswerSize ||
+        json_values_at_most(answer.body) > maxSyncAnswerValues)
+        throw SyncError(answerTooLargeMessage);
     std::optional<json::value> decoded = parse_json_text(answer.body);
     const bool isObject = decoded && decoded->is_object();
     if (answer.status >= 400) {

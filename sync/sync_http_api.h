@@ -27,6 +27,10 @@ inline constexpr const char* answerTooLargeMessage =
 // The most of an answer's body that is read; the reading stops past it. It holds a page of 150
 // items of records of 150 KB each, or one record as large as a data file can hold.
 inline constexpr std::size_t maxSyncAnswerSize = 32u * 1024 * 1024;
+// The most values (and member names) an answer may hold: a page of 150 records holds a few
+// thousand, and a page of tiny ones within the size bound about a million. It keeps the memory of
+// the decoded answer within a small multiple of the size bound, whatever the answer holds.
+inline constexpr std::size_t maxSyncAnswerValues = 2'000'000;
 // The longest "error" text of the service that is shown as it is, in UTF-16 code units.
 inline constexpr std::size_t maxServiceErrorLength = 200;
 
@@ -86,7 +90,8 @@ private:
 
 // The object of a complete answer, or the SyncError it stands for: a status from 400 the
 // service's "error" text (when it is one short line of printable text) or "Sync failed (N).";
-// a body past the size bound, a status below 200 or from 300 to 399, or a body that is no JSON
+// a body past the size bound or with more values than maxSyncAnswerValues, too large; a status
+// below 200 or from 300 to 399, or a body that is no JSON
 // object, the answer that can't be read. An operation that reads nothing of its answer ("init")
 // passes `bodyRead` false, and then any body of a status from 200 to 299 gives an empty object.
 json::object read_sync_answer(const SyncHttpAnswer& answer, bool bodyRead = true);

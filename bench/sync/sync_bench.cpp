@@ -140,6 +140,25 @@ void BM_LargestAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The answer that decodes to the most memory for its size: as many values as the client takes.
+void BM_DensestAnswer(benchmark::State& state) {
+    std::string text = R"({"items":[)";
+    for (std::size_t i = 0; i + 4 < maxSyncAnswerValues; ++i)
+        text += "0,";
+    const SyncHttpAnswer answer{200, text + "0]}"};
+    double decoded = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        json::object object = read_sync_answer(answer);
+        check_sync_answer("pull", object);
+        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
+        benchmark::DoNotOptimize(object);
+    }
+    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
+    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+}
+BENCHMARK(BM_DensestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 const Bytes salt(16, 0x5a);
 
 void BM_DeriveSyncKey(benchmark::State& state) {

@@ -93,6 +93,17 @@ TEST(SyncAnswer, AnAnswerPastTheBoundIsRefusedWhateverItHolds) {
     ASSERT_EQ(fits.size(), maxSyncAnswerSize);
     EXPECT_EQ(sentence({200, fits}), "");
     EXPECT_EQ(sentence({200, fits + " "}), answerTooLargeMessage);
+    // So does an answer of more values than a page of records holds, however short.
+    const auto zeros = [](std::size_t values) { // an object, its key, a list and its zeros
+        std::string text = R"({"items":[)";
+        for (std::size_t i = 0; i + 4 < values; ++i)
+            text += "0,";
+        return text + "0]}";
+    };
+    EXPECT_EQ(sentence({200, zeros(maxSyncAnswerValues)}), "");
+    EXPECT_EQ(sentence({200, zeros(maxSyncAnswerValues + 1)}), answerTooLargeMessage);
+    EXPECT_EQ(sentence({200, R"({"items":[],"pad":")" + std::string(3'000'000, ',') + R"("})"}), "")
+        << "commas in a text are no values";
     // What the transport stopped reading counts the same, also for a failure status.
     EXPECT_EQ(sentence({200, "", true}), answerTooLargeMessage);
     EXPECT_EQ(sentence({500, "", true}), answerTooLargeMessage);
