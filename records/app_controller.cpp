@@ -546,6 +546,7 @@ QCoro::Task<void> AppController::syncNow() {
     std::exception_ptr failure;
     try {
         SyncLocalData local(definition_, store_);
+        local.persist = [this] { return saveRemoteChanges(); };
         int applied = co_await sync->runCycle(local);
         if (applied > 0) {
             applyingRemote = true;
@@ -575,6 +576,12 @@ QCoro::Task<void> AppController::disableSync() {
     pendingSyncTimer_.reset();
     if (SyncEngine* sync = syncClient()) co_await sync->resetState();
     notifyListeners();
+}
+
+QCoro::Task<void> AppController::saveRemoteChanges() {
+    if (store_.dirtyTables.empty()) co_return;
+    applyingRemote = true;
+    co_await saveDirtyTables();
 }
 
 void AppController::startBackgroundSync() {

@@ -129,6 +129,8 @@ private:
     void schedulePendingSync();
     // A run started by a timer or at start-up, which nobody awaits.
     void startBackgroundSync();
+    // Writes the changes a run pulled, before the run records that it took them.
+    QCoro::Task<void> saveRemoteChanges();
 
     const AppDefinition& definition_;
     FileStore fileStore_;

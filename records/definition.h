@@ -105,6 +105,11 @@ struct TableDefinition {
     bool newestFirst = false;
     // Gives a message when the record must not be saved; may be empty.
     std::function<std::optional<std::string>(const Record&, const RecordStore&)> validate;
+    // Two stored records that must not both hold (two bookings of one hall, date and slot), as
+    // changes from another device can bring them: records that may clash share a key (nothing:
+    // the record clashes with none), and `clashes` tells whether two of one key do. May be empty.
+    std::function<std::optional<std::string>(const Record&)> clashKey;
+    std::function<bool(const Record&, const Record&)> clashes;
 
     // The first field with that key, or nullptr.
     const FieldDefinition* field(std::string_view fieldKey) const;

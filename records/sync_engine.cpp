@@ -1,7 +1,9 @@
 #include "records/sync_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace tessaly {
 
@@ -33,7 +35,72 @@ std::optional<long long> whole_number(const json::value& v) {
     return std::nullopt;
 }
 
+bool numbers_records(const TableDefinition& table) {
+    return table.numberPrefix.has_value();
+}
+
+bool has_clash_rule(const TableDefinition& table) {
+    return table.clashKey && table.clashes;
+}
+
 } // namespace
+
+std::vector<RecordClash> find_record_clashes(const AppDefinition& definition, const RecordStore& store) {
+    std::vector<RecordClash> out;
+    for (const TableDefinition& table : definition.tables) {
+        const RecordTable* records = store.findTable(table.key);
+        if (!records) continue;
+        if (numbers_records(table)) {
+            std::unordered_map<std::string, const Record*> byNumber;
+            byNumber.reserve(records->size());
+            for (const Record& r : *records) {
+                std::string number = r.textValue("number");
+                if (number.empty()) continue;
+                auto [it, fresh] = byNumber.emplace(std::move(number), &r);
+                if (!fresh) out.push_back({RecordClash::Kind::sameNumber, table.key, it->second->id, r.id});
+            }
+        }
+        if (has_clash_rule(table)) {
+            // Records that may clash share a key; a key's group is small (one hall on one day).
+            // Each record with its place in the store.
+            std::unordered_map<std::string, std::vector<std::pair<std::size_t, const Record*>>> groups;
+            std::size_t place = 0;
+            for (const Record& r : *records) {
+                if (std::optional<std::string> key = table.clashKey(r))
+                    groups[std::move(*key)].push_back({place, &r});
+                ++place;
+            }
+            std::vector<std::pair<std::size_t, RecordClash>> found;
+            for (const auto& [key, group] : groups)
+                for (std::size_t i = 0; i < group.size(); ++i)
+                    for (std::size_t j = i + 1; j < group.size(); ++j)
+                        if (table.clashes(*group[i].second, *group[j].second))
+                            found.push_back({group[i].first,
+                                             {RecordClash::Kind::doubleBooking, table.key,
+                                              group[i].second->id, group[j].second->id}});
+            // In the store's order, whatever the order of the groups.
+            std::stable_sort(found.begin(), found.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& f : found)
+                out.push_back(std::move(f.second));
+        }
+    }
+    return out;
+}
+
+bool record_clash_holds(const AppDefinition& definition, const RecordStore& store, const RecordClash& clash) {
+    const TableDefinition* table = definition.table(clash.table);
+    const Record* first = store.recordById(clash.table, clash.first);
+    const Record* second = store.recordById(clash.table, clash.second);
+    if (!table || !first || !second || first == second) return false;
+    if (clash.kind == RecordClash::Kind::sameNumber) {
+        const std::string number = first->textValue("number");
+        return numbers_records(*table) && !number.empty() && number == second->textValue("number");
+    }
+    if (!has_clash_rule(*table)) return false;
+    std::optional<std::string> key = table->clashKey(*first);
+    return key && key == table->clashKey(*second) && table->clashes(*first, *second);
+}
 
 SyncLocalData::SyncLocalData(const AppDefinition& definition, RecordStore& store)
     : definition_(definition)
@@ -54,6 +121,10 @@ std::vector<std::pair<std::string, std::string>> SyncLocalData::build_sync_snaps
     out.emplace_back("_settings/all", to_json_text(store_.settings));
     out.emplace_back("_counters/all", to_json_text(store_.countersJson()));
     return out;
+}
+
+std::vector<RecordClash> SyncLocalData::find_clashes() const {
+    return find_record_clashes(definition_, store_);
 }
 
 bool SyncLocalData::names_local_data(std::string_view key) const {

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,26 @@ class SyncError : public UserError {
 public:
     using UserError::UserError;
 };
+
+// Two stored records that break a rule each device keeps when it saves but that changes from
+// another device can break: two records of a table with one number, or two records that must
+// not both hold (a double booking). Nothing is changed about them; they are told.
+struct RecordClash {
+    enum class Kind { sameNumber, doubleBooking };
+    Kind kind = Kind::sameNumber;
+    std::string table;
+    // The two records' ids, the first in the store's order first.
+    std::string first;
+    std::string second;
+    bool operator==(const RecordClash&) const = default;
+};
+
+// Every clash among the stored records, each pair once, in one pass per table: in a table that
+// numbers its records, each record whose "number" an earlier one already has, paired with the
+// first that has it; in a table with a clash rule, each pair of records that clash.
+std::vector<RecordClash> find_record_clashes(const AppDefinition& definition, const RecordStore& store);
+// Whether the clash still holds: both records are there and still clash.
+bool record_clash_holds(const AppDefinition& definition, const RecordStore& store, const RecordClash& clash);
 
 // The local data as sync sees it: record keys ("bookings/<id>", "_settings/all",
 // "_counters/all") with the JSON text of their values. Made for each sync cycle.
@@ -40,6 +61,14 @@ public:
     // deleted) and marks what changed. Gives false, changing nothing, for a key that names no
     // local data or a text that is not a JSON object.
     bool apply_remote_change(std::string_view key, const std::optional<std::string>& json);
+
+    // The clashes among the stored records (find_record_clashes).
+    std::vector<RecordClash> find_clashes() const;
+
+    // Writes what apply_remote_change changed (and anything else not yet written) to the data
+    // files. A cycle waits for it before it records what it took (the cursor, the shadow), so
+    // that a stop in between loses nothing. Empty: nothing is written.
+    std::function<QCoro::Task<void>()> persist;
 
 private:
     const AppDefinition& definition_;
@@ -66,6 +95,10 @@ public:
     virtual std::optional<std::chrono::system_clock::time_point> lastSyncTime() const = 0;
     // The account last used on this device, to offer it again.
     virtual QCoro::Task<std::optional<std::string>> storedAccount() = 0;
+    // How many pulled changes of the last cycle could not be opened.
+    virtual int unopenedInLastCycle() const { return 0; }
+    // The clashes found after the last cycle that applied changes of another device.
+    virtual std::vector<RecordClash> clashesFound() const { return {}; }
 };
 
 } // namespace tessaly

@@ -8,6 +8,7 @@
 #include "sync/sync_keys.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tessaly {
 
@@ -142,6 +143,12 @@ std::optional<std::chrono::system_clock::time_point> SyncClient::lastSyncTime() 
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(last->get_int64()));
 }
 
+int SyncClient::unopenedInLastCycle() const {
+    const json::value* unopened = state_.if_contains("unopened");
+    if (!unopened || !unopened->is_int64() || unopened->get_int64() < 0) return 0;
+    return int(std::min<std::int64_t>(unopened->get_int64(), std::numeric_limits<int>::max()));
+}
+
 QCoro::Task<std::optional<std::string>> SyncClient::storedAccount() {
     std::optional<std::string> account = co_await read_secure_or_null(setup_.secureStorage, syncAccountEntry);
     if (account && account->empty()) co_return std::nullopt;
@@ -208,9 +215,11 @@ QCoro::Task<void> SyncClient::enable(std::string account, std::string password, 
         } catch (...) {
             throw SyncError(sync_messages::noSecureStorage); // the device identity could not be stored
         }
+        // The answers are read only when they are what "state" gives ("ready" true or false, and
+        // the salt and verifier of a space that is ready): another answer starts nothing.
         answer = co_await api_.call("state", auth);
-        const json::value* ready = answer.if_contains("ready");
-        const bool newSpace = reset || !(ready && ready->is_bool() && ready->get_bool());
+        check_sync_answer("state", answer);
+        const bool newSpace = reset || !answer.at("ready").get_bool();
         if (newSpace) {
             Bytes salt(syncSaltSize);
             crypto_.randomBytes(salt);
@@ -222,17 +231,17 @@ QCoro::Task<void> SyncClient::enable(std::string account, std::string password, 
             body["reset"] = reset;
             co_await api_.call("init", std::move(body));
             answer = co_await api_.call("state", auth);
+            check_sync_answer("state", answer);
+            // The space is now the one just made: ready, with the verifier these keys open.
+            if (!answer.at("ready").get_bool() ||
+                decryptBlob(answer.at("verifier").get_string()) != setup_.checkText)
+                throw SyncError(unreadableAnswerMessage);
         } else {
-            const json::value* saltText = answer.if_contains("salt");
-            std::optional<Bytes> salt = base64_decode(saltText ? value_text_form(*saltText) : std::string());
-            std::optional<std::string> opened;
-            if (salt) {
-                SyncKeys keys = SyncKeys::fromDerived(co_await derive_sync_key(crypto_, password, *salt));
-                setKeys(keys.cipherKey, keys.macKey);
-                const json::value* verifier = answer.if_contains("verifier");
-                opened = decryptBlob(verifier ? value_text_form(*verifier) : std::string());
-            }
-            if (opened != setup_.checkText) throw SyncError(sync_messages::wrongPassword);
+            std::optional<Bytes> salt = base64_decode(answer.at("salt").get_string());
+            SyncKeys keys = SyncKeys::fromDerived(co_await derive_sync_key(crypto_, password, *salt));
+            setKeys(keys.cipherKey, keys.macKey);
+            if (decryptBlob(answer.at("verifier").get_string()) != setup_.checkText)
+                throw SyncError(sync_messages::wrongPassword);
         }
         try {
             co_await setup_.secureStorage->write(syncKeysEntry, keys_entry_text(*cipherKey_, *macKey_));

@@ -33,6 +33,8 @@ inline constexpr const char* accountMissing =
     "This device no longer knows its sync account. Turn sync off and on again.";
 inline constexpr const char* noSecureStorage =
     "Sync can't be turned on: this device has no secure storage for the sync keys. Nothing was changed.";
+inline constexpr const char* endlessPull =
+    "The sync service kept sending more changes without end. Sync will try again later.";
 } // namespace sync_messages
 
 struct SyncClientSetup {
@@ -51,7 +53,10 @@ struct SyncClientSetup {
 // and runs the cycle that brings this device and the service into agreement.
 //
 // The state document ("sync-state.json") keeps "on", "v", "cursor", "shadow", "adopt",
-// "joined", "last" and "error". The keys are secrets and live in the secure storage only.
+// "joined", "last" and "error", and besides them "revs" (for each record key the revision last
+// seen: pushed from here and taken, or pulled and applied) and "unopened" (how many pulled
+// changes of the last cycle could not be opened, when some could not). The keys are secrets and
+// live in the secure storage only.
 class SyncClient : public SyncEngine {
 public:
     SyncClient(FileStore& fileStore, SyncClientSetup setup);
@@ -66,6 +71,8 @@ public:
     std::optional<std::string> lastError() const override;
     std::optional<std::chrono::system_clock::time_point> lastSyncTime() const override;
     QCoro::Task<std::optional<std::string>> storedAccount() override;
+    int unopenedInLastCycle() const override;
+    std::vector<RecordClash> clashesFound() const override { return clashes_; }
 
     // The fields that begin every request: the account, the device and the app.
     QCoro::Task<json::object> authFields();
@@ -81,6 +88,8 @@ private:
     struct Cycle;
     QCoro::Task<void> pullAll(Cycle& cycle);
     QCoro::Task<void> pushAll(Cycle& cycle);
+    // What the end of a cycle, whether it succeeded or failed, notes besides its own members.
+    void noteCycle(Cycle& cycle);
     void setKeys(std::optional<Key256> cipherKey, std::optional<Key256> macKey);
     QCoro::Task<void> loadKeys();
     long long cursor() const;
@@ -99,6 +108,8 @@ private:
     long long lastRevision_ = 0;
     bool stateLoaded_ = false;
     std::optional<std::string> enablingAccount_;
+    // Found after the last cycle that applied changes of another device; kept for this run.
+    std::vector<RecordClash> clashes_;
 };
 
 } // namespace tessaly

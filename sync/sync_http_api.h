@@ -5,9 +5,11 @@
 #include <QCoroTask>
 #include <QSslConfiguration>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QNetworkAccessManager;
 
@@ -15,10 +17,28 @@ namespace tessaly {
 
 // The sentence of every failure to reach the service.
 inline constexpr const char* noConnectionMessage = "No connection. Sync will try again later.";
+// The sentence of an answer that is not the one its operation expects (a redirect, a page of a
+// proxy, members missing or of the wrong kind).
+inline constexpr const char* unreadableAnswerMessage =
+    "The sync service gave an answer that Tessaly can't read. Sync will try again later.";
+inline constexpr const char* answerTooLargeMessage =
+    "The sync service sent an answer too large for Tessaly. Sync will try again later.";
+
+// The most of an answer's body that is read; the reading stops past it. It holds a page of 150
+// items of records of 150 KB each, or one record as large as a data file can hold.
+inline constexpr std::size_t maxSyncAnswerSize = 32u * 1024 * 1024;
+// The most values (and member names) an answer may hold: a page of 150 records holds a few
+// thousand, and a page of tiny ones within the size bound about a million. It keeps the memory of
+// the decoded answer within a small multiple of the size bound, whatever the answer holds.
+inline constexpr std::size_t maxSyncAnswerValues = 2'000'000;
+// The longest "error" text of the service that is shown as it is, in UTF-16 code units.
+inline constexpr std::size_t maxServiceErrorLength = 200;
 
 struct SyncHttpAnswer {
     int status = 0;
     std::string body;
+    // The body went past maxSyncAnswerSize and was not read to its end (body is then empty).
+    bool oversized = false;
 };
 
 // How one request reaches the service. A failure of any kind before the complete answer has
@@ -31,7 +51,8 @@ public:
 
 // HTTPS through Qt Network. Certificates are verified against the system's authorities, or
 // against those of the TLS configuration given (tests trust their own authority this way).
-// The whole exchange, from sending to the last byte of the answer, has a time limit.
+// The whole exchange, from sending to the last byte of the answer, has a time limit, and the
+// body is read as it comes and no further than maxSyncAnswerSize.
 class QtSyncTransport : public SyncTransport {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
@@ -56,7 +77,8 @@ public:
     SyncHttpApi(std::shared_ptr<SyncTransport> transport, std::string baseAddress);
 
     // Posts the body to the operation ("state", "init", "pull", "push") and gives the answer's
-    // object. Fails only with SyncError.
+    // object (read_sync_answer; its members are the caller's to check). Fails only with
+    // SyncError. A large answer is decoded off the interface thread.
     QCoro::Task<json::object> call(std::string operation, json::object body);
 
     const std::string& baseAddress() const { return baseAddress_; }
@@ -66,8 +88,22 @@ private:
     std::string baseAddress_;
 };
 
-// The object of a complete answer (an empty one when the body is no JSON object), or the
-// SyncError that its status stands for.
-json::object read_sync_answer(const SyncHttpAnswer& answer);
+// The object of a complete answer, or the SyncError it stands for: a status from 400 the
+// service's "error" text (when it is one short line of printable text) or "Sync failed (N).";
+// a body past the size bound or with more values than maxSyncAnswerValues, too large; a status
+// below 200 or from 300 to 399, or a body that is no JSON
+// object, the answer that can't be read. An operation that reads nothing of its answer ("init")
+// passes `bodyRead` false, and then any body of a status from 200 to 299 gives an empty object.
+json::object read_sync_answer(const SyncHttpAnswer& answer, bool bodyRead = true);
+
+// The "error" text of a failed answer when it is one line of printable text of at most
+// maxServiceErrorLength code units; nothing otherwise.
+std::optional<std::string> shown_service_error(const json::value& error);
+
+// Checks that an answer holds the members its operation needs, of their kinds: "ready" true or
+// false for "state" (and, when true, "salt" as the Base64 text of 16 bytes and "verifier" as a
+// text); "items" a list for "pull"; "accepted" a list for "push"; "seq" a whole number from 0 or
+// absent, "more" true, false or absent. Fails with the SyncError of an unreadable answer.
+void check_sync_answer(std::string_view operation, const json::object& answer);
 
 } // namespace tessaly

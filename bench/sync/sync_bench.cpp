@@ -1,11 +1,13 @@
 // A sync cycle over 20,000 records of which none changed (the work that every periodic sync
-// does), and the derivation of the sync keys against OpenSSL's own PBKDF2.
+// does), the reading of the largest answer the client takes, and the derivation of the sync keys
+// against OpenSSL's own PBKDF2.
 #include "platform/crypto.h"
 #include "platform/secure_storage.h"
 #include "records/file_store.h"
 #include "records/record_store.h"
 #include "records/sync_engine.h"
 #include "sync/sync_client.h"
+#include "sync/sync_http_api.h"
 #include "sync/sync_keys.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace tessaly;
 
@@ -102,6 +105,59 @@ void BM_UnchangedCycle(benchmark::State& state) {
     state.counters["records"] = double(state.range(0));
 }
 BENCHMARK(BM_UnchangedCycle)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bytes of the heap in use.
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A pull page of 150 items whose blobs fill the answer up to the size bound, decoded and checked
+// as the client does it.
+void BM_LargestAnswer(benchmark::State& state) {
+    constexpr std::size_t items = 150;
+    const std::size_t blobSize = (maxSyncAnswerSize - 1024) / items - 160; // what the members around it leave
+    json::array list;
+    for (std::size_t i = 0; i < items; ++i)
+        list.push_back(json::object{{"k", std::string(64, 'a')},
+                                    {"rev", 1},
+                                    {"del", false},
+                                    {"blob", std::string(blobSize, char('A' + i % 26))}});
+    const SyncHttpAnswer answer{200,
+                                to_json_text(json::object{{"items", list}, {"seq", 150}, {"more", false}})};
+    list = {};
+    double decoded = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        json::object object = read_sync_answer(answer);
+        check_sync_answer("pull", object);
+        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
+        benchmark::DoNotOptimize(object);
+    }
+    // The memory of a sync that reads it: the answer as it came, and what it decodes to.
+    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
+    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+}
+BENCHMARK(BM_LargestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The answer that decodes to the most memory for its size: as many values as the client takes.
+void BM_DensestAnswer(benchmark::State& state) {
+    std::string text = R"({"items":[)";
+    for (std::size_t i = 0; i + 4 < maxSyncAnswerValues; ++i)
+        text += "0,";
+    const SyncHttpAnswer answer{200, text + "0]}"};
+    double decoded = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        json::object object = read_sync_answer(answer);
+        check_sync_answer("pull", object);
+        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
+        benchmark::DoNotOptimize(object);
+    }
+    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
+    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+}
+BENCHMARK(BM_DensestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const Bytes salt(16, 0x5a);
 

@@ -218,6 +218,29 @@ bool is_date_in_last_30_days(const Record& record) {
     return until && *until <= 0 && -*until < 30;
 }
 
+namespace {
+
+// "Lunch" and "Dinner" of one day both fit; "Full day" takes every slot of it.
+bool slots_clash(const std::string& a, const std::string& b) {
+    return a == b || a == "Full day" || b == "Full day";
+}
+
+} // namespace
+
+std::optional<std::string> booking_clash_key(const Record& booking) {
+    if (!is_not_cancelled(booking)) return std::nullopt;
+    std::string key = booking.textValue("hall");
+    key += '\n';
+    key += booking.textValue("date");
+    return key;
+}
+
+bool bookings_double_book(const Record& a, const Record& b) {
+    return a.id != b.id && is_not_cancelled(a) && is_not_cancelled(b) &&
+           a.textValue("hall") == b.textValue("hall") && a.textValue("date") == b.textValue("date") &&
+           slots_clash(a.textValue("slot"), b.textValue("slot"));
+}
+
 std::optional<std::string> validate_booking(const Record& b, const RecordStore& store) {
     if (b.textValue("status") == "Cancelled") return std::nullopt;
     const std::string hall = b.textValue("hall"), date = b.textValue("date"), slot = b.textValue("slot");
@@ -225,8 +248,7 @@ std::optional<std::string> validate_booking(const Record& b, const RecordStore& 
         for (const Record& o : *bookings) {
             if (o.id == b.id || !is_not_cancelled(o)) continue;
             if (o.textValue("hall") != hall || o.textValue("date") != date) continue;
-            const std::string otherSlot = o.textValue("slot");
-            if (otherSlot != slot && otherSlot != "Full day" && slot != "Full day") continue;
+            if (!slots_clash(slot, o.textValue("slot"))) continue;
             return translate("This hall is already booked for that date and slot ({who}).",
                              {{"who", json::string(o.textValue("number") + " " + o.textValue("customer"))}});
         }

@@ -91,6 +91,11 @@ bool is_date_in_last_30_days(const Record& record);
 // The bookings table's rule: no second booking of a hall's date and slot ("Full day" takes
 // every slot), and no more guests than the hall seats. A translated message, or nothing.
 std::optional<std::string> validate_booking(const Record& booking, const RecordStore& store);
+// The same rule between two stored bookings, as another device's changes can break it: bookings
+// that may double-book share a key (their hall and date; nothing for a cancelled one), and two
+// of one key double-book when their slots are the same or either is "Full day".
+std::optional<std::string> booking_clash_key(const Record& booking);
+bool bookings_double_book(const Record& a, const Record& b);
 std::optional<Badge> booking_status_badge(const Record& booking, const RecordStore& store);
 
 // Puts a new record straight into the store, unchecked and unwritten, drawing a number when a

@@ -79,6 +79,8 @@ TableDefinition bookings() {
     t.parentField = "hall";
     t.newestFirst = true;
     t.validate = validate_booking;
+    t.clashKey = booking_clash_key;
+    t.clashes = bookings_double_book;
     return t;
 }
 

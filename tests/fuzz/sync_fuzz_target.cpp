@@ -6,7 +6,13 @@
 //      "status NNN"; a pulled item whose "blob" is a text starting with "plain:" has the rest of
 //      that text encrypted under the device's key first, so that the envelopes inside are reached;
 //   1  a blob to open under the device's key;
-//   2  one answer body, the second byte choosing its status.
+//   2  one answer body, the second byte choosing its status (its value modulo 12) and the
+//      operation it answers (the value divided by 12, modulo 4: state, pull, push, init).
+//
+// Besides not crashing, the client keeps its promises: no key in the state, a cursor that is a
+// whole number from 0, counters that never go down; an answer that can't be read changes nothing;
+// only an envelope whose "json" is null deletes; an envelope older than the revision seen for its
+// key is not applied; the service's error text is shown only as one short line of printable text.
 
 #include "platform/crypto.h"
 #include "platform/crypto_encoding.h"
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -87,9 +94,13 @@ struct World {
         storage->values["vm.sync.v1"] =
             R"({"k":")" + base64_encode(cipherKey) + R"(","m":")" + base64_encode(cipherKey) + R"("})";
         std::ofstream state(statePath, std::ios::binary | std::ios::trunc);
-        state << R"({"on":true,"v":"V","cursor":0,"shadow":{"halls/h1":"00"},"joined":true})";
+        state << R"({"on":true,"v":"V","cursor":0,"shadow":{"halls/h1":"00"},"joined":true,)"
+              << R"("revs":{"halls/h1":)" << seenRevisionOfH1 << "}}";
     }
     template <typename T> static T run(QCoro::Task<T> task) { return test::run(std::move(task)); }
+
+    // The revision the device has seen of halls/h1, which the store holds unchanged by this device.
+    static constexpr long long seenRevisionOfH1 = 5;
 
     QTemporaryDir dir;
     std::unique_ptr<FileStore> files;
@@ -102,8 +113,31 @@ World& world() {
     return *w;
 }
 
+// What the "plain:" envelopes of an answer hold, for the promises about deletions and revisions.
+struct PlainEnvelopes {
+    std::set<std::string> deleted; // keys of envelopes whose "json" is null
+    // For halls/h1: whether an envelope may replace it (revision 0 or at least the one seen).
+    bool mayChangeH1 = false;
+};
+
+void note_envelope(std::string_view text, PlainEnvelopes& seen) {
+    std::optional<json::value> v = parse_json_text(text);
+    if (!v || !v->is_object()) return;
+    const json::object& envelope = v->get_object();
+    const json::value* key = envelope.if_contains("key");
+    if (!key) return;
+    const std::string k = value_text_form(*key);
+    const json::value* json = envelope.if_contains("json");
+    if (json && json->is_null()) seen.deleted.insert(k);
+    if (k != "halls/h1") return;
+    const json::value* rev = envelope.if_contains("rev");
+    const bool revisionless = !rev || rev->is_null() || (rev->is_int64() && rev->get_int64() == 0);
+    if (revisionless || (rev->is_int64() && rev->get_int64() >= World::seenRevisionOfH1) || rev->is_uint64())
+        seen.mayChangeH1 = true;
+}
+
 // "plain:" blobs become real ones, so that the fuzzer reaches what lies inside them.
-std::string with_real_blobs(std::string_view body) {
+std::string with_real_blobs(std::string_view body, PlainEnvelopes& seen) {
     std::optional<json::value> v = parse_json_text(body);
     if (!v || !v->is_object()) return std::string(body);
     json::value* items = v->get_object().if_contains("items");
@@ -112,9 +146,21 @@ std::string with_real_blobs(std::string_view body) {
         if (!item.is_object()) continue;
         json::value* blob = item.get_object().if_contains("blob");
         if (!blob || !blob->is_string() || !blob->get_string().starts_with("plain:")) continue;
-        *blob = encrypt_blob(platform_crypto(), cipherKey, std::string_view(blob->get_string()).substr(6));
+        const std::string_view plain = std::string_view(blob->get_string()).substr(6);
+        note_envelope(plain, seen);
+        *blob = encrypt_blob(platform_crypto(), cipherKey, plain);
     }
     return to_json_text(*v);
+}
+
+// Whether the client may read the answer as one of the operation's.
+bool readable(std::string_view operation, const SyncHttpAnswer& answer) {
+    try {
+        check_sync_answer(operation, read_sync_answer(answer));
+        return true;
+    } catch (const SyncError&) {
+        return false;
+    }
 }
 
 void check_store(const RecordStore& store) {
@@ -132,6 +178,7 @@ void check_state(const json::object& state) {
 void fuzz_cycle(std::string_view input) {
     World& w = world();
     auto transport = std::make_shared<AnswerQueue>();
+    PlainEnvelopes envelopes;
     while (!input.empty()) {
         std::size_t end = input.find("\n==\n");
         std::string_view chunk = input.substr(0, end);
@@ -141,8 +188,14 @@ void fuzz_cycle(std::string_view input) {
             status = std::atoi(std::string(chunk.substr(7, 3)).c_str());
             chunk.remove_prefix(std::min(chunk.size(), std::size_t(11)));
         }
-        transport->answers.push_back({status, with_real_blobs(chunk)});
+        transport->answers.push_back({status, with_real_blobs(chunk, envelopes)});
     }
+    // The first answer is the first pull's; any later one may be a push's.
+    const bool firstPullReadable =
+        !transport->answers.empty() && readable("pull", transport->answers.front());
+    bool anyPushReadable = false;
+    for (std::size_t i = 1; i < transport->answers.size(); ++i)
+        anyPushReadable = anyPushReadable || readable("push", transport->answers[i]);
     w.reset();
     SyncClientSetup setup;
     setup.transport = transport;
@@ -155,6 +208,7 @@ void fuzz_cycle(std::string_view input) {
     store.putRecord(Record{"halls", "h1", {{"name", "Grand"}}});
     store.putRecord(Record{"bookings", "b1", {{"customer", "Asha"}}});
     store.setCounter("bookings", 3);
+    const std::string before = to_json_text(store.tableRecords("halls").find("h1")->values);
     SyncLocalData local(definition(), store);
     try {
         World::run(client.runCycle(local));
@@ -164,6 +218,21 @@ void fuzz_cycle(std::string_view input) {
     check_store(store);
     check_state(client.state());
     if (store.counter("bookings") < 3) std::abort(); // counters never go down
+    // An answer that can't be read changes nothing: the first pull's, before anything was applied.
+    if (!firstPullReadable &&
+        (store.tableRecords("bookings").size() != 1 || store.tableRecords("halls").size() != 1 ||
+         client.state().contains("adopt") || client.state().contains("unopened")))
+        std::abort();
+    // Only a push answer that was read adopts anything.
+    if (const json::value* adopt = client.state().if_contains("adopt");
+        adopt && adopt->is_array() && !adopt->get_array().empty() && !anyPushReadable)
+        std::abort();
+    // Only an envelope without a record deletes.
+    if (!store.recordById("bookings", "b1") && !envelopes.deleted.count("bookings/b1")) std::abort();
+    if (!store.recordById("halls", "h1") && !envelopes.deleted.count("halls/h1")) std::abort();
+    // An older copy of halls/h1 than the one seen here is not brought back.
+    const Record* h1 = store.recordById("halls", "h1");
+    if (h1 && !envelopes.mayChangeH1 && to_json_text(h1->values) != before) std::abort();
 }
 
 void fuzz_blob(std::string_view input) {
@@ -181,13 +250,34 @@ void fuzz_blob(std::string_view input) {
 
 void fuzz_answer(std::string_view input) {
     static const int statuses[] = {200, 201, 204, 301, 302, 400, 401, 404, 409, 429, 500, 503};
+    static const char* operations[] = {"state", "pull", "push", "init"};
     if (input.empty()) return;
-    const int status = statuses[std::uint8_t(input[0]) % std::size(statuses)];
+    const std::uint8_t choice = std::uint8_t(input[0]);
+    const int status = statuses[choice % std::size(statuses)];
+    const std::string operation = operations[(choice / std::size(statuses)) % std::size(operations)];
+    const SyncHttpAnswer answer{status, std::string(input.substr(1))};
+    const bool bodyRead = operation != "init";
     try {
-        json::object answer = read_sync_answer({status, std::string(input.substr(1))});
-        if (status >= 400) std::abort();
+        json::object object = read_sync_answer(answer, bodyRead);
+        if (status < 200 || status >= 300) std::abort(); // a redirect or a failure is never an answer
+        if (bodyRead) check_sync_answer(operation, object);
+        // What was taken holds the members the operation reads, of their kinds.
+        const json::value* seq = object.if_contains("seq");
+        if (seq && !seq->is_null() && !(seq->is_int64() && seq->get_int64() >= 0) && !seq->is_uint64())
+            std::abort();
+        if (operation == "pull" && !object.at("items").is_array()) std::abort();
+        if (operation == "push" && !object.at("accepted").is_array()) std::abort();
+        if (operation == "state" && !object.at("ready").is_bool()) std::abort();
     } catch (const SyncError& e) {
-        if (status < 400 || e.message().empty()) std::abort();
+        const std::string& m = e.message();
+        if (m.empty()) std::abort();
+        if (status >= 400 && m != "Sync failed (" + std::to_string(status) + ")." &&
+            m != answerTooLargeMessage) {
+            // The service's own text: one short line of printable text.
+            if (utf16_length(m) > maxServiceErrorLength || !is_valid_utf8(m)) std::abort();
+            for (unsigned char c : m)
+                if (c < 0x20 || c == 0x7f) std::abort();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // the service in memory.
 
 #include "records/app_controller.h"
+#include "records/errors.h"
 #include "tests/support/async.h"
 #include "tests/sync/sync_fixture.h"
 
@@ -111,6 +112,33 @@ TEST_F(Control, PulledChangesAreSavedWithoutStartingAnotherRun) {
     ASSERT_EQ(b.controller->store().tableRecords("halls").size(), 1u);
     EXPECT_TRUE(fs::exists(b.home.dataFolder() / "halls.json.json"));
     EXPECT_TRUE(fs::exists(b.home.dataFolder() / "counters.json.json"));
+}
+
+// Before, the state said a pulled record was taken before its data file held it: a stop in
+// between lost the record, and the next sync pushed its deletion to every device.
+TEST_F(Control, PulledChangesAreWrittenBeforeTheStateSaysTheyWereTaken) {
+    Installation a(transport), b(transport);
+    run(a.controller->enableSync(test::testAccount, test::testPassword, false));
+    run(b.controller->enableSync(test::testAccount, test::testPassword, false));
+    a.addHall("Grand");
+    run(a.controller->syncNow());
+    const std::string stateBefore = test::read_file(b.home.dataFolder() / "sync-state.json.json");
+    // b can't write its halls file, as if it stopped before it could: a folder stands where the
+    // file's temporary copy goes.
+    const fs::path blocker = b.home.dataFolder() / "halls.json.json.tmp";
+    fs::create_directory(blocker);
+    EXPECT_THROW(run(b.controller->syncNow()), StorageError);
+    EXPECT_EQ(test::read_file(b.home.dataFolder() / "sync-state.json.json"), stateBefore)
+        << "the pull is not recorded as taken";
+    fs::remove(blocker);
+    const int pulls = service.count("pull");
+    b.start(); // the program starts again over the same folder, and syncs
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !b.controller->syncing() && service.count("pull") > pulls; }, 5000));
+    ASSERT_EQ(b.controller->store().tableRecords("halls").size(), 1u);
+    EXPECT_TRUE(fs::exists(b.home.dataFolder() / "halls.json.json"));
+    run(a.controller->syncNow());
+    EXPECT_EQ(a.controller->store().tableRecords("halls").size(), 1u) << "no deletion went out";
 }
 
 TEST_F(Control, TurningOffCancelsTheTimersAndKeepsTheRecords) {

@@ -64,8 +64,12 @@ TEST_F(Cycle, FirstCyclePushesEverythingAndRecordsTheShadow) {
     EXPECT_EQ(fields, (std::vector<std::string>{"k", "rev", "del", "blob"}));
     EXPECT_EQ(items[0].at("k"), json::value(a.client->itemKey("bookings/b1")));
     EXPECT_EQ(items[0].at("del"), false);
+    // The envelope: the record key, its JSON, and the revision the item goes with (a reader that
+    // takes "key" and "json" alone reads it as before).
     EXPECT_EQ(to_json_text(test::open_envelope(*a.client, items[0])),
-              R"({"key":"bookings/b1","json":"{\"customer\":\"Asha\",\"total\":1500.0}"})");
+              R"({"key":"bookings/b1","json":"{\"customer\":\"Asha\",\"total\":1500.0}","rev":)" +
+                  std::to_string(a.clock) + "}");
+    EXPECT_EQ(items[0].at("rev"), a.clock);
     EXPECT_EQ(test::open_envelope(*a.client, items[1]).at("key"), "_settings/all");
     EXPECT_EQ(test::open_envelope(*a.client, items[2]).at("key"), "_counters/all");
 
@@ -111,7 +115,8 @@ TEST_F(Cycle, LocalDeletionIsPushedWithNullJsonAndLeavesTheShadow) {
     ASSERT_EQ(pushes()[0].size(), 1u);
     const json::value item = pushes()[0][0];
     EXPECT_EQ(item.at("del"), true);
-    EXPECT_EQ(to_json_text(test::open_envelope(*a.client, item)), R"({"key":"bookings/b1","json":null})");
+    EXPECT_EQ(to_json_text(test::open_envelope(*a.client, item)),
+              R"({"key":"bookings/b1","json":null,"rev":)" + to_json_text(item.at("rev")) + "}");
     EXPECT_FALSE(shadowOf(a).contains("bookings/b1"));
 
     // And it travels: the other device removes its copy.

@@ -211,6 +211,65 @@ TEST_F(Enable, WithoutSecureStorageNothingIsSentOrChanged) {
     EXPECT_FALSE(std::filesystem::exists(first.home.dataFolder() / "sync-state.json.json"));
 }
 
+// Before, a "state" answer without a readable "ready" started a second space beside the one of
+// the other devices (and kept a null verifier, so a password change went unnoticed).
+TEST_F(Enable, AStateAnswerThatCantBeReadStartsNothing) {
+    first.enable();
+    const std::string space = to_json_text(
+        json::object{{"salt", service.onlySpace()->salt}, {"verifier", service.onlySpace()->verifier}});
+    const std::string salt = R"("salt":")" + service.onlySpace()->salt + R"(")";
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"no ready", 200, space},
+        {"ready as text", 200, R"({"ready":"true",)" + space.substr(1)},
+        {"ready null", 200, R"({"ready":null})"},
+        {"a proxy's page", 200, "<html>Welcome to the airport</html>"},
+        {"a redirect", 302, R"({"ready":false})"},
+        {"ready without a salt", 200, R"({"ready":true,"verifier":"x"})"},
+        {"ready without a verifier", 200, "{\"ready\":true," + salt + "}"},
+        {"a salt of 15 bytes", 200, R"({"ready":true,"salt":"AAAAAAAAAAAAAAAAAAAA","verifier":"x"})"},
+        {"a verifier that is no text", 200, "{\"ready\":true," + salt + ",\"verifier\":[1]}"},
+    };
+    for (const Case& c : cases) {
+        for (bool reset : {false, true}) {
+            SyncDevice device{transport};
+            service.requests.clear();
+            service.tamper = [&c](const std::string& operation, SyncHttpAnswer& answer) {
+                if (operation == "state") answer = {c.status, c.body};
+            };
+            EXPECT_EQ(enableFails(device, test::testPassword, reset), unreadableAnswerMessage) << c.what;
+            service.tamper = nullptr;
+            EXPECT_EQ(operations(), (std::vector<std::string>{"state"})) << c.what << ": nothing started";
+            EXPECT_FALSE(device.client->isOn()) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(device.home.dataFolder() / "sync-state.json.json"))
+                << c.what;
+            EXPECT_EQ(device.storage->values.count("vm.sync.v1"), 0u) << c.what;
+        }
+    }
+    // After a new space is made, "state" must give that space back.
+    const std::string otherVerifier = encrypt_blob(platform_crypto(), Key256{}, test::testCheckText);
+    int account = 0;
+    for (const std::string& after :
+         {std::string(R"({"ready":false})"), std::string("{}"),
+          "{\"ready\":true," + salt + ",\"verifier\":\"" + otherVerifier + "\"}"}) {
+        SyncDevice device{transport};
+        int states = 0;
+        service.tamper = [&](const std::string& operation, SyncHttpAnswer& answer) {
+            if (operation == "state" && ++states == 2) answer = {200, after};
+        };
+        EXPECT_EQ(enableFails(device, test::testPassword, false,
+                              "new" + std::to_string(++account) + "@example.com"),
+                  unreadableAnswerMessage)
+            << after;
+        service.tamper = nullptr;
+        EXPECT_FALSE(device.client->isOn()) << after;
+        EXPECT_FALSE(std::filesystem::exists(device.home.dataFolder() / "sync-state.json.json")) << after;
+    }
+}
+
 TEST_F(Enable, AnEmptyAccountIsRefused) {
     EXPECT_EQ(enableFails(first, test::testPassword, false, "   "), "Enter your sync account.");
     EXPECT_TRUE(transport->addresses.empty());

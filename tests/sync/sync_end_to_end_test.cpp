@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace tessaly {
 namespace {
@@ -16,67 +15,14 @@ namespace {
 using test::run;
 namespace fs = std::filesystem;
 
-struct Device {
-    Device(const std::string& baseAddress, long long startClock)
-        : clock(startClock) {
-        controller = std::make_unique<AppController>(test::sync_definition(), home.root());
-        controller->syncClientFactory = [this, baseAddress](AppController& c) -> std::unique_ptr<SyncEngine> {
-            SyncClientSetup setup;
-            setup.transport = std::make_shared<QtSyncTransport>(test::TestSyncServer::clientTls());
-            setup.baseAddress = baseAddress;
-            setup.checkText = test::testCheckText;
-            setup.secureStorage = storage;
-            setup.nowMillis = [this] { return clock; };
-            return std::make_unique<SyncClient>(c.fileStore(), std::move(setup));
-        };
-        run(controller->startUp());
-    }
-
-    Record save(const std::string& table, json::object values, std::string id = {}) {
-        Record r = controller->newRecord(*controller->definition().table(table), std::move(values));
-        if (!id.empty()) r.id = std::move(id);
-        if (const Record* held = controller->store().recordById(table, r.id)) {
-            Record edited = *held;
-            for (const auto& kv : r.values)
-                edited.values[kv.key()] = kv.value();
-            return run(controller->saveRecord(edited));
-        }
-        return run(controller->saveRecord(r));
-    }
-    void enable(const std::string& password = test::testPassword, bool reset = false) {
-        run(controller->enableSync(test::testAccount, password, reset));
-    }
-    std::string enableFails(const std::string& password, bool reset = false) {
-        return test::error_of<SyncError>(controller->enableSync(test::testAccount, password, reset));
-    }
-    void sync() {
-        clock += 1000;
-        run(controller->syncNow());
-    }
-    std::string tableText(const std::string& table) {
-        return table_json_text(controller->store().tableRecords(table));
-    }
-    // The table's records by id: devices add each other's records in the order they arrive.
-    std::map<std::string, std::string> records(const std::string& table) {
-        std::map<std::string, std::string> out;
-        for (const Record& r : controller->store().tableRecords(table))
-            out[r.id] = to_json_text(r.values);
-        return out;
-    }
-    SyncEngine& client() { return *controller->syncClient(); }
-
-    test::TempDataHome home;
-    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
-    long long clock;
-    std::unique_ptr<AppController> controller;
-};
+using Device = test::HttpsDevice;
 
 class EndToEnd : public ::testing::Test {
 protected:
     test::FakeSyncService service;
     test::TestSyncServer server{service};
-    Device a{server.baseAddress(), 1'767'225'600'000};
-    Device b{server.baseAddress(), 1'767'225'600'500};
+    Device a{server.baseAddress(), 1'767'225'600'000, test::TestSyncServer::clientTls()};
+    Device b{server.baseAddress(), 1'767'225'600'500, test::TestSyncServer::clientTls()};
 
     int pushes() const { return service.count("push"); }
 };

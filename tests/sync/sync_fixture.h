@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/secure_storage.h"
+#include "records/app_controller.h"
 #include "records/file_store.h"
 #include "records/record_store.h"
 #include "records/sync_engine.h"
@@ -8,6 +9,9 @@
 #include "tests/support/temp_data_home.h"
 #include "tests/sync/fake_sync_service.h"
 
+#include <QSslConfiguration>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +34,7 @@ public:
     FileStore files;
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     long long clock = 1'767'225'600'000; // 2026-01-01 00:00 UTC, in milliseconds
+    const AppDefinition* definition = &sync_definition();
     RecordStore store;
     std::unique_ptr<SyncClient> client;
 
@@ -50,6 +55,31 @@ public:
 private:
     std::shared_ptr<SyncTransport> transport_;
     std::string baseAddress_;
+};
+
+// A whole installation: its own data folder, secure storage, clock and controller, whose sync
+// client talks HTTPS to the base address with the TLS configuration given.
+struct HttpsDevice {
+    HttpsDevice(const std::string& baseAddress, long long startClock, QSslConfiguration tls,
+                const AppDefinition& definition = sync_definition(),
+                std::chrono::milliseconds timeLimit = QtSyncTransport::defaultTimeLimit);
+
+    // Saves a new record, or the values over the stored record of that id.
+    Record save(const std::string& table, json::object values, std::string id = {});
+    void enable(const std::string& password = testPassword, bool reset = false);
+    // The sentence with which turning sync on fails, "" when it does not.
+    std::string enableFails(const std::string& password, bool reset = false);
+    // One sync a second after the last.
+    void sync();
+    std::string tableText(const std::string& table);
+    // The table's records by id: devices add each other's records in the order they arrive.
+    std::map<std::string, std::string> records(const std::string& table);
+    SyncEngine& client() { return *controller->syncClient(); }
+
+    TempDataHome home;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    long long clock;
+    std::unique_ptr<AppController> controller;
 };
 
 // The record envelope inside a pushed item's blob, opened with the device's keys.

@@ -6,16 +6,31 @@
 namespace tessaly {
 namespace {
 
-// Every seed of the sync fuzz corpus and every answer that ever broke the client, run once more.
-TEST(SyncFuzzRegressions, EveryKeptInputIsHandled) {
-    std::size_t files = 0;
-    for (const char* folder : {"fuzz-seeds", "fuzz-regressions"}) {
-        for (const auto& path : test::kept_fuzz_inputs(test::source_path("tests/sync/data") / folder)) {
-            EXPECT_NO_THROW(test::feed_fuzz_target(test::read_file(path))) << path;
-            ++files;
-        }
-    }
-    EXPECT_GT(files, 0u);
+namespace fs = std::filesystem;
+
+std::vector<fs::path> kept_inputs(const std::string& folder) {
+    return test::kept_fuzz_inputs(test::source_path("tests/sync/data") / folder);
+}
+
+std::string row_name(const ::testing::TestParamInfo<fs::path>& info) {
+    return test::kept_input_row_name(info.param);
+}
+
+// Every seed of the sync fuzz corpus and every answer that ever broke the client or one of its
+// promises, run once more, each on its own.
+class SyncFuzzInput : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(SyncFuzzInput, IsHandled) {
+    EXPECT_NO_THROW(test::feed_fuzz_target(test::read_file(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed, SyncFuzzInput, ::testing::ValuesIn(kept_inputs("fuzz-seeds")), row_name);
+INSTANTIATE_TEST_SUITE_P(Regression, SyncFuzzInput, ::testing::ValuesIn(kept_inputs("fuzz-regressions")),
+                         row_name);
+
+TEST(SyncFuzzInputs, BothFoldersHoldInputs) {
+    EXPECT_FALSE(kept_inputs("fuzz-seeds").empty());
+    EXPECT_FALSE(kept_inputs("fuzz-regressions").empty());
 }
 
 } // namespace

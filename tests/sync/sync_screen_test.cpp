@@ -1,7 +1,9 @@
 // The sync section of the settings page and its password dialog, offscreen.
 
 #include "platform/crypto_encoding.h"
+#include "records/hall/hall_definition.h"
 #include "records/translation.h"
+#include "sync/sync_keys.h"
 #include "tests/support/async.h"
 #include "tests/sync/sync_fixture.h"
 #include "tests/ui/ui_fixture.h"
@@ -32,7 +34,7 @@ protected:
     test::FakeSyncService service;
     std::shared_ptr<test::ScriptedTransport> transport = test::transport_to(service);
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
-    const AppDefinition definition = test::venue_definition();
+    AppDefinition definition = test::venue_definition();
     std::unique_ptr<test::UiFixture> ui;
 
     void SetUp() override {
@@ -142,13 +144,103 @@ TEST_F(SyncPanel, StatusLineWhileOn) {
     }
 }
 
+TEST_F(SyncPanel, ASyncThatCouldNotOpenEverythingSaysHowMuch) {
+    for (int n : {0, 1, 4}) {
+        start(R"({"on":true,"last":1,"unopened":)" + std::to_string(n) + "}", true);
+        const QStringList lines = sync_notices(ui->controller());
+        EXPECT_EQ(lines.size(), n ? 1 : 0);
+        EXPECT_EQ(screen().notices()->isVisible(), n > 0);
+        if (n == 1) {
+            EXPECT_EQ(lines.value(0),
+                      "One change from the sync service could not be opened in the last sync.");
+        } else if (n == 4) {
+            EXPECT_EQ(lines.value(0),
+                      "4 changes from the sync service could not be opened in the last sync.");
+        }
+        EXPECT_TRUE(screen().statusLine()->text().startsWith("Sync is on. Last synced "))
+            << "the cycle itself ended";
+    }
+}
+
+// Two devices booked offline: the same numbers, and one evening of one hall twice.
+TEST_F(SyncPanel, RecordsBroughtTogetherAgainstTheRulesAreNamedInPairsUntilMended) {
+    ui.reset();
+    definition = hall_definition();
+    start(R"({"on":true,"v":null,"joined":true,"cursor":0,"shadow":{}})", true);
+    storage->values["vm.account.v1"] = test::testAccount;
+    AppController& c = ui->controller();
+    const auto booking = [](const std::string& customer, const std::string& number, const std::string& date,
+                            const std::string& slot) {
+        return json::object{
+            {"customer", customer}, {"phone", "0300 1234567"}, {"hall", "h1"},     {"date", date},
+            {"slot", slot},         {"guests", 100},           {"number", number}, {"status", "Confirmed"}};
+    };
+    c.store().putRecord(Record{"bookings", "l1", booking("Asha", "BK-0001", "2026-03-05", "Dinner")});
+    for (int i = 2; i <= 7; ++i)
+        c.store().putRecord(Record{"bookings", "l" + std::to_string(i),
+                                   booking("Local " + std::to_string(i), "BK-000" + std::to_string(i),
+                                           "2026-04-0" + std::to_string(i), "Lunch")});
+    // The other device's bookings, as the service holds them, and one item nobody can open.
+    test::FakeSyncService::Space& space = service.spaces[std::string(test::testAccount) + "\ntessaly"];
+    Key256 key;
+    key.fill(7); // the keys the program starts with here
+    const auto put = [&space, &key](const std::string& id, const json::object& values) {
+        const std::string envelope =
+            to_json_text(json::object{{"key", "bookings/" + id}, {"json", to_json_text(values)}, {"rev", 5}});
+        space.items[id] = {id, 5, false, encrypt_blob(platform_crypto(), key, envelope), ++space.seq};
+    };
+    put("r1", booking("Ravi", "BK-0001", "2026-03-05", "Full day"));
+    for (int i = 2; i <= 7; ++i)
+        put("r" + std::to_string(i), booking("Remote " + std::to_string(i), "BK-000" + std::to_string(i),
+                                             "2026-05-0" + std::to_string(i), "Lunch"));
+    space.items["bad"] = {"bad", 1, false, "not a blob", ++space.seq};
+
+    screen().syncNowButton()->click();
+    waitUntil([&] { return !c.syncing(); });
+    QStringList shown;
+    for (TextView* line : screen().notices()->findChildren<TextView*>())
+        shown << line->text();
+    EXPECT_EQ(shown, QStringList({"One change from the sync service could not be opened in the last sync.",
+                                  "Two bookings have the number BK-0001: Asha and Ravi.",
+                                  "Two bookings have the number BK-0002: Local 2 and Remote 2.",
+                                  "Two bookings have the number BK-0003: Local 3 and Remote 3.",
+                                  "Two bookings have the number BK-0004: Local 4 and Remote 4.",
+                                  "Two bookings have the number BK-0005: Local 5 and Remote 5.",
+                                  "And 3 more like these."}));
+    for (TextView* line : screen().notices()->findChildren<TextView*>())
+        EXPECT_EQ(line->textColour(), theme_of(line).scheme.error);
+    EXPECT_EQ(c.store().tableRecords("bookings").size(), 14u) << "nothing is changed about them";
+    EXPECT_EQ(c.store().recordById("bookings", "r1")->textValue("number"), "BK-0001");
+
+    // Mended one by one, each leaves the list; the double booking is named by number and customer.
+    for (int i = 2; i <= 7; ++i) {
+        Record mended = *c.store().recordById("bookings", "r" + std::to_string(i));
+        mended.values["number"] = "BK-00" + std::to_string(10 + i);
+        run(c.saveRecord(mended));
+    }
+    settle();
+    EXPECT_EQ(sync_notices(c),
+              QStringList({"One change from the sync service could not be opened in the last sync.",
+                           "Two bookings have the number BK-0001: Asha and Ravi.",
+                           "BK-0001 Asha and BK-0001 Ravi book the same hall for the same date and slot."}));
+    Record ravi = *c.store().recordById("bookings", "r1");
+    ravi.values["number"] = "BK-0020";
+    ravi.values["status"] = "Cancelled";
+    run(c.saveRecord(ravi));
+    settle();
+    EXPECT_EQ(sync_notices(c),
+              QStringList({"One change from the sync service could not be opened in the last sync."}));
+}
+
 TEST_F(SyncPanel, SyncNowIsDisabledWhileItRunsAndStartsOneRun) {
     start(R"({"on":true,"v":null})", true);
     storage->values["vm.account.v1"] = test::testAccount;
     // The service holds this account's space, with a verifier that the keys above don't match:
     // it doesn't matter here, the state's "v" is null.
     transport->delay = std::chrono::milliseconds(50);
-    service.tamper = [](const std::string&, SyncHttpAnswer& answer) { answer = {200, R"({"accepted":[]})"}; };
+    service.tamper = [](const std::string& operation, SyncHttpAnswer& answer) {
+        answer = {200, operation == "push" ? R"({"accepted":[]})" : R"({"items":[]})"};
+    };
     SyncScreen& s = screen();
     s.syncNowButton()->click();
     s.syncNowButton()->click();

@@ -1,5 +1,6 @@
 // Saves the sync section and its password dialog as PNG files for looking at: sync off, on,
-// with an error, and both dialogs, in the light and dark themes and in Arabic.
+// with an error, after a sync that brought records together against the rules and could not open
+// everything, and both dialogs, in the light and dark themes and in Arabic.
 //   sync_screenshots <output folder>
 
 #include "platform/assets.h"
@@ -8,6 +9,7 @@
 #include "platform/secure_storage.h"
 #include "platform/system_locales.h"
 #include "records/translation.h"
+#include "sync/sync_keys.h"
 #include "tests/support/async.h"
 #include "tests/sync/sync_fixture.h"
 #include "tests/ui/ui_fixture.h"
@@ -35,7 +37,19 @@ struct Scene {
     const char* name;
     std::string state; // the sync state document; "" for none
     bool on;
+    // Syncs first with a service that holds another device's events: one with the number of an
+    // event here, and one that can't be opened.
+    bool clashes = false;
 };
+
+void hold_clashing_events(test::FakeSyncService& service, const Key256& key) {
+    test::FakeSyncService::Space& space = service.spaces["owner@example.com\ntessaly"];
+    const json::object values{{"customer", "Ravi Verma"}, {"date", "2026-03-20"}, {"number", "EV-0001"}};
+    const std::string envelope =
+        to_json_text(json::object{{"key", "events/r1"}, {"json", to_json_text(values)}, {"rev", 5}});
+    space.items["r1"] = {"r1", 5, false, encrypt_blob(platform_crypto(), key, envelope), ++space.seq};
+    space.items["r2"] = {"r2", 5, false, "not a blob", ++space.seq};
+}
 
 void save(QWidget& widget, const QString& path) {
     test::settle();
@@ -73,6 +87,7 @@ int main(int argc, char** argv) {
          false},
         {"on", R"({"on":true,"last":)" + std::to_string(last) + "}", true},
         {"on-error", R"({"on":true,"last":1,"error":"No connection. Sync will try again later."})", true},
+        {"on-notices", R"({"on":true,"v":null,"joined":true,"cursor":0,"shadow":{}})", true, true},
     };
     const AppDefinition definition = test::venue_definition();
     for (const char* language : {"en", "ar"}) {
@@ -85,18 +100,28 @@ int main(int argc, char** argv) {
                 storage->values["vm.account.v1"] = "owner@example.com";
                 test::UiFixture ui(definition, {1280, 720}, dark);
                 AppController& controller = ui.controller();
+                test::FakeSyncService service;
+                if (scene.clashes) {
+                    Key256 key;
+                    key.fill(1);
+                    hold_clashing_events(service, key);
+                    ui.addRecord("events",
+                                 {{"customer", "Asha Khan"}, {"date", "2026-03-12"}, {"number", "EV-0001"}});
+                }
                 if (!scene.state.empty())
                     test::write_file(test::run(controller.fileStore().dataFolder()) / "sync-state.json.json",
                                      scene.state);
-                controller.syncClientFactory = [storage](AppController& c) -> std::unique_ptr<SyncEngine> {
+                controller.syncClientFactory = [storage,
+                                                &service](AppController& c) -> std::unique_ptr<SyncEngine> {
                     SyncClientSetup setup;
-                    setup.transport = std::make_shared<test::ScriptedTransport>();
+                    setup.transport = test::transport_to(service);
                     setup.baseAddress = "https://sync.test/api/sync/";
                     setup.checkText = test::testCheckText;
                     setup.secureStorage = storage;
                     return std::make_unique<SyncClient>(c.fileStore(), std::move(setup));
                 };
                 test::run(controller.syncClient()->loadState());
+                if (scene.clashes) test::run(controller.syncNow());
                 test::run(set_ui_language(language));
                 HomeShell* shell = ui.root().shell();
                 shell->select(int(shell->destinations().size()) - 1);

@@ -40,7 +40,7 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 Owned<X509> make_certificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
-                             bool authority, long serial) {
+                             bool authority, long serial, const char* names = "IP:127.0.0.1,DNS:localhost") {
     Owned<X509> cert(X509_new());
     check(bool(cert), "X509_new");
     X509_set_version(cert.get(), 2);
@@ -61,7 +61,7 @@ Owned<X509> make_certificate(EVP_PKEY* key, const char* commonName, X509* issuer
         add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         add_extension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
         add_extension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        add_extension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        add_extension(cert.get(), signer, NID_subject_alt_name, names);
         add_extension(cert.get(), signer, NID_authority_key_identifier, "keyid");
     }
     check(X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "X509_sign");
@@ -93,7 +93,12 @@ TestCertificates make_all() {
     Owned<EVP_PKEY> strangerKey = new_key();
     Owned<X509> stranger =
         make_certificate(strangerKey.get(), "Some other authority", nullptr, nullptr, true, 3);
-    return {pem_of(ca.get()), pem_of(server.get()), pem_of(serverKey.get()), pem_of(stranger.get())};
+    Owned<X509> anotherHost = make_certificate(serverKey.get(), "sync.other.example", ca.get(), caKey.get(),
+                                               false, 4, "DNS:sync.other.example");
+    Owned<X509> untrusted =
+        make_certificate(serverKey.get(), "127.0.0.1", stranger.get(), strangerKey.get(), false, 5);
+    return {pem_of(ca.get()),       pem_of(server.get()),      pem_of(serverKey.get()),
+            pem_of(stranger.get()), pem_of(anotherHost.get()), pem_of(untrusted.get())};
 }
 
 } // namespace

@@ -10,8 +10,12 @@ struct TestCertificates {
     QByteArray authority;
     QByteArray server;
     QByteArray serverKey;
-    // A second authority that signed nothing here: trusting it alone must not be enough.
+    // A second authority: trusting it alone must not be enough.
     QByteArray stranger;
+    // Certificates with the server's key: one the test authority signed for another host
+    // (sync.other.example), and one for 127.0.0.1 that the second authority signed.
+    QByteArray anotherHost;
+    QByteArray untrusted;
 };
 
 const TestCertificates& test_certificates();

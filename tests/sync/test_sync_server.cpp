@@ -2,10 +2,13 @@
 
 #include "tests/sync/test_certificates.h"
 
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace tessaly::test {
 
@@ -15,6 +18,8 @@ const char* reason_of(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 404:
@@ -26,19 +31,88 @@ const char* reason_of(int status) {
     }
 }
 
+// What one connection still has to send of a body without end, written as the socket drains so
+// that neither side holds much of it.
+class BodyPump : public QObject {
+public:
+    BodyPump(QSslSocket* socket, TestSyncServer::Misbehaviour kind, qint64 size)
+        : QObject(socket)
+        , socket_(socket)
+        , kind_(kind)
+        , left_(size) {
+        if (kind_ == TestSyncServer::Misbehaviour::compressedBomb) {
+            deflateInit2(&zs_, 1, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY); // gzip
+            deflating_ = true;
+        }
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
+        pump();
+    }
+    ~BodyPump() override {
+        if (deflating_) deflateEnd(&zs_);
+    }
+
+private:
+    static constexpr qint64 chunk = 64 * 1024;
+
+    void pump() {
+        while (socket_->encryptedBytesToWrite() + socket_->bytesToWrite() < 4 * chunk && !done_)
+            writeMore();
+    }
+    void writeMore() {
+        QByteArray data;
+        if (kind_ == TestSyncServer::Misbehaviour::hugeBody) {
+            data = QByteArray(int(std::min(chunk, left_)), ' ');
+            left_ -= data.size();
+            done_ = left_ == 0;
+            socket_->write(data);
+            return;
+        }
+        if (kind_ == TestSyncServer::Misbehaviour::endlessChunks) {
+            data = QByteArray(int(chunk), ' ');
+        } else {
+            static const QByteArray zeros(int(chunk), '\0');
+            QByteArray out(int(chunk), '\0');
+            const bool last = left_ <= chunk;
+            zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            zs_.avail_in = uInt(std::min(chunk, left_));
+            left_ -= zs_.avail_in;
+            do {
+                zs_.next_out = reinterpret_cast<Bytef*>(out.data());
+                zs_.avail_out = uInt(out.size());
+                deflate(&zs_, last ? Z_FINISH : Z_NO_FLUSH);
+                data.append(out.constData(), out.size() - qsizetype(zs_.avail_out));
+            } while (zs_.avail_out == 0);
+            done_ = last;
+            if (data.isEmpty() && !done_) return;
+        }
+        QByteArray framed = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+        if (done_) framed += "0\r\n\r\n";
+        socket_->write(framed);
+    }
+
+    QSslSocket* socket_;
+    TestSyncServer::Misbehaviour kind_;
+    qint64 left_;
+    bool done_ = false;
+    z_stream zs_{};
+    bool deflating_ = false;
+};
+
 // Reads requests off one connection and answers each.
 class Connection : public QObject {
 public:
-    Connection(QSslSocket* socket, FakeSyncService& service, const bool& silent)
+    Connection(QSslSocket* socket, FakeSyncService& service, const TestSyncServer& server)
         : QObject(socket)
         , socket_(socket)
         , service_(service)
-        , silent_(silent) {
+        , server_(server) {
         connect(socket, &QSslSocket::readyRead, this, [this] { read(); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     }
 
 private:
+    using Misbehaviour = TestSyncServer::Misbehaviour;
+
     void read() {
         buffer_ += socket_->readAll();
         for (;;) {
@@ -56,23 +130,68 @@ private:
             if (buffer_.size() < end + 4 + length) return;
             const QByteArray body = buffer_.mid(end + 4, length);
             buffer_.remove(0, end + 4 + length);
-            if (silent_) continue;
             const QByteArray path = requestLine.value(1);
+            const std::string operation = path.startsWith("/api/sync/") ? path.mid(10).toStdString() : "";
+            if (misbehave(operation)) continue;
             SyncHttpAnswer answer{404, "{\"error\":\"Not found.\"}"};
-            if (requestLine.value(0) == "POST" && path.startsWith("/api/sync/"))
-                answer = service_.handle(path.mid(10).toStdString(), body.toStdString());
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " +
-                               reason_of(answer.status) +
-                               "\r\nContent-Type: application/json\r\nContent-Length: " +
-                               QByteArray::number(qsizetype(answer.body.size())) + "\r\n\r\n";
-            reply += QByteArray(answer.body.data(), qsizetype(answer.body.size()));
-            socket_->write(reply);
+            if (requestLine.value(0) == "POST" && !operation.empty())
+                answer = service_.handle(operation, body.toStdString());
+            socket_->write(head_of(answer.status,
+                                   "Content-Length: " + QByteArray::number(qsizetype(answer.body.size()))) +
+                           QByteArray(answer.body.data(), qsizetype(answer.body.size())));
         }
+    }
+
+    static QByteArray head_of(int status, const QByteArray& headers) {
+        return "HTTP/1.1 " + QByteArray::number(status) + " " + reason_of(status) +
+               "\r\nContent-Type: application/json\r\n" + headers + "\r\n\r\n";
+    }
+
+    // Answers the request in the server's wrong way, if it has one for the operation.
+    bool misbehave(const std::string& operation) {
+        const Misbehaviour kind = server_.misbehaviour;
+        if (kind == Misbehaviour::none || (!server_.misbehaveOn.empty() && server_.misbehaveOn != operation))
+            return false;
+        switch (kind) {
+        case Misbehaviour::none:
+        case Misbehaviour::silent:
+            break;
+        case Misbehaviour::redirect:
+            socket_->write(head_of(302, "Location: " + QByteArray::fromStdString(server_.redirectTarget) +
+                                            "\r\nContent-Length: 0"));
+            break;
+        case Misbehaviour::drip: {
+            socket_->write(head_of(200, "Content-Length: 1000000"));
+            auto* timer = new QTimer(this);
+            QPointer<QSslSocket> socket(socket_);
+            connect(timer, &QTimer::timeout, this, [socket, timer] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(" ");
+                else
+                    timer->stop();
+            });
+            timer->start(100);
+            break;
+        }
+        case Misbehaviour::hugeBody:
+            socket_->write(head_of(200, "Content-Length: " + QByteArray::number(server_.endlessSize)));
+            new BodyPump(socket_, kind, server_.endlessSize);
+            break;
+        case Misbehaviour::endlessChunks:
+            socket_->write(head_of(200, "Transfer-Encoding: chunked"));
+            new BodyPump(socket_, kind, 0);
+            break;
+        case Misbehaviour::compressedBomb:
+            socket_->write(head_of(200, "Content-Encoding: gzip\r\nTransfer-Encoding: chunked"));
+            new BodyPump(socket_, kind, server_.endlessSize);
+            break;
+        }
+        return true;
     }
 
     QSslSocket* socket_;
     FakeSyncService& service_;
-    const bool& silent_;
+    const TestSyncServer& server_;
     QByteArray buffer_;
 };
 
@@ -95,6 +214,11 @@ QSslConfiguration TestSyncServer::clientTls() {
     return tls;
 }
 
+void TestSyncServer::dropConnections() {
+    for (QSslSocket* socket : findChildren<QSslSocket*>())
+        socket->abort();
+}
+
 void TestSyncServer::incomingConnection(qintptr socketDescriptor) {
     ++connections;
     auto* socket = new QSslSocket(this);
@@ -103,10 +227,13 @@ void TestSyncServer::incomingConnection(qintptr socketDescriptor) {
         return;
     }
     const TestCertificates& certs = test_certificates();
-    socket->setLocalCertificate(QSslCertificate(certs.server, QSsl::Pem));
+    const QByteArray& shown = certificate == Certificate::anotherHost ? certs.anotherHost
+                              : certificate == Certificate::untrusted ? certs.untrusted
+                                                                      : certs.server;
+    socket->setLocalCertificate(QSslCertificate(shown, QSsl::Pem));
     socket->setPrivateKey(QSslKey(certs.serverKey, QSsl::Ec, QSsl::Pem));
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    new Connection(socket, service_, silent);
+    new Connection(socket, service_, *this);
     socket->startServerEncryption();
 }
 

@@ -19,6 +19,43 @@ QString tr_text(const std::string& text, const TranslateArgs& args = {}) {
     return QString::fromStdString(translate(text, args));
 }
 
+// Sentences of clashing records shown at most; the rest are counted in one more line.
+constexpr std::size_t shownClashes = 5;
+
+// What a record is about, without its number: its title field, else its first field.
+std::string record_subject(AppController& controller, const Record& record) {
+    const TableDefinition* table = controller.definition().table(record.table);
+    if (!table) return record.id;
+    std::string key = table->titleField       ? *table->titleField
+                      : table->fields.empty() ? ""
+                                              : table->fields.front().key;
+    return key.empty() ? std::string() : controller.formatFieldValue(record, key);
+}
+
+// A record as the sentences name it: its number and what it is about ("BK-0001 Asha Khan").
+std::string record_name(AppController& controller, const Record& record) {
+    std::string number = record.textValue("number");
+    std::string subject = record_subject(controller, record);
+    if (number.empty()) return subject;
+    return subject.empty() ? number : number + " " + subject;
+}
+
+QString clash_sentence(AppController& controller, const RecordClash& clash) {
+    const Record& first = *controller.store().recordById(clash.table, clash.first);
+    const Record& second = *controller.store().recordById(clash.table, clash.second);
+    if (clash.kind == RecordClash::Kind::sameNumber) {
+        const TableDefinition* table = controller.definition().table(clash.table);
+        return tr_text("Two {what} have the number {number}: {first} and {second}.",
+                       {{"what", json::string(label_in_sentence(table->pluralLabel))},
+                        {"number", json::string(first.textValue("number"))},
+                        {"first", json::string(record_subject(controller, first))},
+                        {"second", json::string(record_subject(controller, second))}});
+    }
+    return tr_text("{first} and {second} book the same hall for the same date and slot.",
+                   {{"first", json::string(record_name(controller, first))},
+                    {"second", json::string(record_name(controller, second))}});
+}
+
 } // namespace
 
 QString sync_status_line(AppController& controller) {
@@ -31,6 +68,25 @@ QString sync_status_line(AppController& controller) {
     const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(last->time_since_epoch()).count();
     const QString time = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("HH:mm"));
     return tr_text("Sync is on. Last synced {time}.", {{"time", json::string(time.toStdString())}});
+}
+
+QStringList sync_notices(AppController& controller) {
+    QStringList out;
+    SyncEngine* sync = controller.syncClient();
+    if (!sync) return out;
+    if (const int unopened = sync->unopenedInLastCycle(); unopened == 1)
+        out << tr_text("One change from the sync service could not be opened in the last sync.");
+    else if (unopened > 1)
+        out << tr_text("{n} changes from the sync service could not be opened in the last sync.",
+                       {{"n", json::value(unopened)}});
+    std::size_t clashes = 0;
+    for (const RecordClash& clash : sync->clashesFound()) {
+        if (!record_clash_holds(controller.definition(), controller.store(), clash)) continue;
+        if (++clashes <= shownClashes) out << clash_sentence(controller, clash);
+    }
+    if (clashes > shownClashes)
+        out << tr_text("And {n} more like these.", {{"n", json::value(clashes - shownClashes)}});
+    return out;
 }
 
 SyncScreen::SyncScreen(AppController& controller, QWidget* parent)
@@ -66,6 +122,7 @@ void SyncScreen::buildBlock(Mode mode) {
         block_->deleteLater();
     }
     status_ = error_ = nullptr;
+    notices_ = nullptr;
     syncNow_ = turnOff_ = turnOn_ = nullptr;
     newPassword_ = nullptr;
     mode_ = mode;
@@ -80,6 +137,11 @@ void SyncScreen::buildBlock(Mode mode) {
     if (mode == Mode::on) {
         status_ = new TextView({}, TextStyle::body, block_);
         column->addWidget(status_);
+        notices_ = new QWidget(block_);
+        auto* lines = new QVBoxLayout(notices_);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(6);
+        column->addWidget(notices_);
         syncNow_ = new AppButton(AppButton::Kind::main, "sync", {}, buttons);
         turnOff_ = new AppButton(AppButton::Kind::lesser, "sync_disabled", {}, buttons);
         newPassword_ = new AppButton(AppButton::Kind::text, {}, {}, buttons);
@@ -115,6 +177,19 @@ void SyncScreen::buildBlock(Mode mode) {
 void SyncScreen::update(Mode mode) {
     if (mode == Mode::on) {
         status_->setText(sync_status_line(controller_));
+        const QStringList notices = controller_.syncing() ? QStringList() : sync_notices(controller_);
+        QList<TextView*> lines = notices_->findChildren<TextView*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < notices.size(); ++i) {
+            if (i == lines.size()) {
+                lines << new TextView({}, TextStyle::body, notices_);
+                lines.back()->setColour(ColourRole::error);
+                notices_->layout()->addWidget(lines.back());
+            }
+            lines[i]->setText(notices[i]);
+        }
+        for (qsizetype i = notices.size(); i < lines.size(); ++i)
+            delete lines[i];
+        notices_->setVisible(!notices.isEmpty());
         syncNow_->setText(tr_text("Sync now"));
         syncNow_->setEnabled(!controller_.syncing());
         turnOff_->setText(tr_text("Turn off on this device"));

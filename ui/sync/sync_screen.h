@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,6 +16,11 @@ class TextView;
 // or "Sync is on. Last synced 21:05.".
 QString sync_status_line(AppController& controller);
 
+// What else the last syncs leave to tell, translated, while sync is on: how many changes could
+// not be opened, and each pair of records that changes from another device brought together
+// against the rules (one number twice in a table, a double booking), while the pair still clashes.
+QStringList sync_notices(AppController& controller);
+
 // The sync section: turning sync on, its state while on, running it, setting a new password
 // and turning it off. Drawn from the controller each time it is rebuilt.
 class SyncScreen : public QWidget {
@@ -26,6 +32,8 @@ public:
     // Parts of the current build, for tests; nullptr when not shown.
     TextView* statusLine() const { return status_; }
     TextView* errorLine() const { return error_; }
+    // The lines of sync_notices, below the status line.
+    QWidget* notices() const { return notices_; }
     AppButton* syncNowButton() const { return syncNow_; }
     AppButton* turnOffButton() const { return turnOff_; }
     AppButton* newPasswordButton() const { return newPassword_; }
@@ -44,6 +52,7 @@ private:
     Mode mode_ = Mode::none;
     TextView* status_ = nullptr;
     TextView* error_ = nullptr;
+    QWidget* notices_ = nullptr;
     AppButton* syncNow_ = nullptr;
     AppButton* turnOff_ = nullptr;
     AppButton* newPassword_ = nullptr;
