@@ -23,9 +23,10 @@ private:
 };
 
 // Refuses document type and entity declarations, then parses; a part that is not well-formed XML is
-// refused with "The XLSX file contains invalid {label}.", also for a control character other than
-// tab, line feed and carriage return, as it stands or as a character reference. Throws
-// std::bad_alloc when the tree does not fit into memory.
+// refused with "The XLSX file contains invalid {label}.", also for what the parser lets through: a
+// control character other than tab, line feed and carriage return, an "&" that begins neither a
+// predefined entity nor a character reference, a reference to what is no character, and two
+// attributes of the same name. Throws std::bad_alloc when the tree does not fit into memory.
 inline XlsxXmlPart parse_xlsx_xml_part(std::string bytes, std::string_view label) {
     return XlsxXmlPart(std::move(bytes), label);
 }
