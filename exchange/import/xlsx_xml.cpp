@@ -169,22 +169,46 @@ bool holds_malformed_reference(std::string_view text) {
     return false;
 }
 
-// pugixml keeps both of two attributes of the same name, which XML does not allow.
-bool holds_duplicate_attribute(pugi::xml_node document) {
+// pugixml keeps both of two attributes of the same name, which XML does not allow. Elements have
+// a few attributes each and names differ early, so comparing each pair costs less than sorting;
+// an element of many attributes has them sorted. The parser's own walk visits the nodes: a part
+// may hold millions of them.
+class DuplicateAttributeFinder : public pugi::xml_tree_walker {
+public:
     bool found = false;
-    std::vector<std::string_view> names;
-    walk_descendants(document, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element) return Walk::Over;
+
+    bool for_each(pugi::xml_node& node) override {
+        // Only elements have attributes.
         const pugi::xml_attribute first = node.first_attribute();
-        if (!first || !first.next_attribute()) return Walk::Into;
-        names.clear();
-        for (pugi::xml_attribute a = first; a; a = a.next_attribute())
-            names.emplace_back(a.name());
-        std::sort(names.begin(), names.end());
-        found = std::adjacent_find(names.begin(), names.end()) != names.end();
-        return found ? Walk::Stop : Walk::Into;
-    });
-    return found;
+        if (!first) return true;
+        pugi::xml_attribute second = first.next_attribute();
+        if (!second) return true;
+        std::size_t count = 2;
+        for (pugi::xml_attribute a = second.next_attribute(); a && count <= few; a = a.next_attribute())
+            ++count;
+        if (count <= few) {
+            for (pugi::xml_attribute a = first; a && !found; a = a.next_attribute())
+                for (pugi::xml_attribute b = a.next_attribute(); b && !found; b = b.next_attribute())
+                    found = std::strcmp(a.name(), b.name()) == 0;
+        } else {
+            names_.clear();
+            for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+                names_.emplace_back(a.name());
+            std::sort(names_.begin(), names_.end());
+            found = std::adjacent_find(names_.begin(), names_.end()) != names_.end();
+        }
+        return !found;
+    }
+
+private:
+    static constexpr std::size_t few = 8;
+    std::vector<std::string_view> names_;
+};
+
+bool holds_duplicate_attribute(pugi::xml_node document) {
+    DuplicateAttributeFinder finder;
+    document.traverse(finder);
+    return finder.found;
 }
 
 constexpr unsigned parse_options =
@@ -211,23 +235,28 @@ std::optional<char32_t> xstring_escape_at(std::string_view text, std::size_t at)
 
 } // namespace
 
-XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label)
-    : text_(utf8_with_replacement(std::move(bytes))) {
+XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label, Attributes attributes)
+    : text_(utf8_with_replacement(std::move(bytes)))
+    , invalid_("The XLSX file contains invalid " + std::string(label) + ".") {
     const std::string unsupported = "The XLSX file contains unsupported XML declarations.";
     if (holds_declaration(text_)) throw ImportException(unsupported);
 
-    const std::string invalid = "The XLSX file contains invalid " + std::string(label) + ".";
-    if (holds_control_byte(text_) || holds_malformed_reference(text_)) throw ImportException(invalid);
+    if (holds_control_byte(text_) || holds_malformed_reference(text_)) throw ImportException(invalid_);
 
     std::size_t skip = 0;
     if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) skip = 3;
     const pugi::xml_parse_result result = document_.load_buffer_inplace(
         text_.data() + skip, text_.size() - skip, parse_options, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-    if (!result || holds_duplicate_attribute(document_)) throw ImportException(invalid);
+    if (!result) throw ImportException(invalid_);
     // The text search cannot see a declaration in any other encoding; the tree can.
     for (const pugi::xml_node node : document_.children())
         if (node.type() == pugi::node_doctype) throw ImportException(unsupported);
+    if (attributes == Attributes::Checked) check_attributes();
+}
+
+void XlsxXmlPart::check_attributes() const {
+    if (holds_duplicate_attribute(document_)) throw ImportException(invalid_);
 }
 
 std::string_view local_name(pugi::xml_node node) {
