@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,8 @@ bool is_date_in_last_30_days(const Record& record);
 // The bookings table's rule: no second booking of a hall's date and slot ("Full day" takes
 // every slot), and no more guests than the hall seats. A translated message, or nothing.
 std::optional<std::string> validate_booking(const Record& booking, const RecordStore& store);
+// The same rule for the many new bookings of an import, grouped by hall, date and slot.
+std::unique_ptr<NewRecordsCheck> new_bookings_check(const RecordStore& store);
 std::optional<Badge> booking_status_badge(const Record& booking, const RecordStore& store);
 
 // Puts a new record straight into the store, unchecked and unwritten, drawing a number when a

@@ -79,6 +79,7 @@ TableDefinition bookings() {
     t.parentField = "hall";
     t.newestFirst = true;
     t.validate = validate_booking;
+    t.newRecordsCheck = new_bookings_check;
     return t;
 }
 
