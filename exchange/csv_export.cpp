@@ -8,6 +8,7 @@
 #include "records/text_utils.h"
 #include "records/translation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -68,8 +69,16 @@ bool needs_formula_guard(std::string_view text) {
     return starts_like_formula(text) && !reads_as_decimal(text);
 }
 
+// The export puts an apostrophe before a text that looks like a formula, and the import takes it
+// off again; a text that begins with apostrophes before such a text ("'=already guarded") gets one
+// too, so that the import takes off only what the export put there.
+bool gets_formula_guard(std::string_view text) {
+    const std::size_t apostrophes = std::min(text.find_first_not_of('\''), text.size());
+    return needs_formula_guard(text.substr(apostrophes));
+}
+
 std::string guarded_text(std::string text) {
-    if (needs_formula_guard(text)) text.insert(text.begin(), '\'');
+    if (gets_formula_guard(text)) text.insert(text.begin(), '\'');
     if (text.find_first_of("\",\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -106,7 +115,7 @@ std::string csv_cell(const json::value& value) {
 }
 
 std::string_view without_formula_guard(std::string_view text) {
-    if (text.size() > 1 && text.front() == '\'' && needs_formula_guard(text.substr(1))) text.remove_prefix(1);
+    if (text.size() > 1 && text.front() == '\'' && gets_formula_guard(text.substr(1))) text.remove_prefix(1);
     return text;
 }
 

@@ -15,8 +15,8 @@ class AppController;
 
 // One CSV cell: nothing is empty; finite numbers are written raw (integers as digits, doubles in
 // their shortest form, 1500.0 when whole); any other value as its text, with an apostrophe in
-// front of a text that a spreadsheet would run as a formula, quoted when it holds a quote, a
-// comma or a line break.
+// front of a text that a spreadsheet would run as a formula (and of one that is apostrophes before
+// such a text), quoted when it holds a quote, a comma or a line break.
 std::string csv_cell(const json::value& value);
 
 // A cell text as csv_cell wrote it back to the text it came from: the apostrophe that the formula

@@ -33,10 +33,15 @@ QCoro::Task<std::optional<PickedImportFile>> pick_import_file(std::function<void
 // read. Throws the reader's ImportException.
 QCoro::Task<ImportTable> read_import_table(PickedImportFile file);
 
-// Turns every data row into a new record of the table (skipping rows that miss a required
-// value), stores them with their numbers and saves. When the save fails, the records and the
-// numbers they drew are taken back out of the store before the failure is passed on, so that
-// nothing stays in memory that could never be written.
+// Turns every data row into a new record of the table, stores them with their numbers and saves.
+// A row is skipped when saving its record would be refused: a required value missing, or the
+// table's rule (a booking of a taken slot, more guests than the hall seats), judged against the
+// stored records and the rows taken before it; one message counts the skipped rows by reason.
+// Choices and yes/no words are read in English and in the interface language, as the export
+// writes them. When the texts taken pass what the table's file can hold, the import stops with a
+// ValidationError; when the save fails, the failure is passed on. Either way the records and the
+// numbers they drew are taken back out of the store first, so that nothing stays in memory that
+// could never be written.
 QCoro::Task<ImportResult> import_rows(AppController& controller, const TableDefinition& table,
                                       ImportTable sheet);
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -89,6 +90,19 @@ struct DocumentDefinition {
     std::function<PrintableDocument(const Record&, const RecordStore&)> build;
 };
 
+// The table's rule (`validate`) for many new records in turn, as an import adds them: each is judged
+// against the stored records and the ones admitted before it, without a pass over the table per
+// record. Made once over the store, which the caller changes only by adding the admitted records.
+class NewRecordsCheck {
+public:
+    virtual ~NewRecordsCheck() = default;
+    // Why saving would refuse the record, as a number that describe() knows; nothing when it may be
+    // saved, and then the records after it are judged with it.
+    virtual std::optional<int> admit(const Record& record) = 0;
+    // A few words, translated, that count n refusals of that kind ("2 double-booked").
+    virtual std::string describe(int reason, std::size_t n) const = 0;
+};
+
 struct TableDefinition {
     std::string key;
     std::string pluralLabel;
@@ -110,6 +124,8 @@ struct TableDefinition {
     // the record clashes with none), and `clashes` tells whether two of one key do. May be empty.
     std::function<std::optional<std::string>(const Record&)> clashKey;
     std::function<bool(const Record&, const Record&)> clashes;
+    // The same rule for the many new records of an import; given wherever validate is.
+    std::function<std::unique_ptr<NewRecordsCheck>(const RecordStore&)> newRecordsCheck;
 
     // The first field with that key, or nullptr.
     const FieldDefinition* field(std::string_view fieldKey) const;

@@ -4,6 +4,7 @@
 #include "records/record.h"
 #include "records/translation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,25 +17,35 @@ std::string currency_symbol(const json::object& settings, const std::string& fal
     if (it == settings.end() || it->value().is_null()) return fallback;
     return value_text_form(it->value());
 }
-// The value with exactly d digits after the point: the nearest decimal of the stored value,
-// and an exact tie (2.5, 0.125) away from zero, as amounts are rounded by hand.
+// a in fixed-point notation with exactly d digits after the point, exact digits as far as they go.
+std::string fixed_point(double a, int d) {
+    std::string text(330 + static_cast<std::size_t>(std::max(d, 0)), '\0');
+    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), a, std::chars_format::fixed, d);
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return text;
+}
+
+// The value with exactly d digits after the point: the nearest decimal of the stored value (1.005,
+// stored as 1.00499999999999989..., gives 1.00), and a tie away from zero, as amounts are rounded
+// by hand. A tie is a stored value exactly halfway between two such decimals: n + 0.5 units of the
+// last digit, which a double can only be when its lowest set bit is worth 2^-(d+1) (0.5, 0.125,
+// 50,000,000,000,000.125), whatever its size. (Standard conversion rounds those to even.)
 std::string fixed_digits(double a, int d) {
-    char buf[400];
-    if (d >= 0 && d <= 15) {
-        double scale = 2 * std::pow(10.0, d);
-        double twice = a * scale;
-        if (twice < 9007199254740992.0 && std::fma(a, scale, -twice) == 0 && std::fmod(twice, 2.0) == 1.0) {
-            // An exact tie: a * 10^d is n + 0.5, so the digits are those of n + 1.
-            auto n = static_cast<unsigned long long>((twice + 1) / 2);
-            std::string digits = std::to_string(n);
-            if (d == 0) return digits;
-            if (digits.size() <= std::size_t(d)) digits.insert(0, std::size_t(d) + 1 - digits.size(), '0');
-            digits.insert(digits.size() - std::size_t(d), 1, '.');
+    const double halves = std::ldexp(a, d + 1); // a * 2^(d+1), exact
+    if (d < 0 || std::fmod(halves, 2.0) != 1.0) return fixed_point(a, d);
+    // The tie's digits are exact with one more place, which is a 5: drop it and count up.
+    std::string digits = fixed_point(a, d + 1);
+    digits.pop_back();
+    if (d == 0) digits.pop_back(); // the point
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '.') continue;
+        if (digits[i] != '9') {
+            ++digits[i];
             return digits;
         }
+        digits[i] = '0';
     }
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
-    return std::string(buf, end);
+    return "1" + digits;
 }
 } // namespace
 

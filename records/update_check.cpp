@@ -122,6 +122,8 @@ bool is_newer_version(std::string_view candidate) {
 QCoro::Task<std::optional<std::string>> fetch_latest_version(std::string slug) {
     QNetworkRequest request(QUrl(QString::fromStdString(version_file_address(slug))));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Only the version file itself counts: a redirect is an answer whose status is not 200.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network().get(request);
     // The whole exchange, not only a silence, is bounded.
     QTimer::singleShot(timeout_ms(), reply, [reply] { reply->abort(); });

@@ -3,13 +3,26 @@
 // second, MB/s and the peak memory the read adds, also as a multiple of the uncompressed input.
 // Then hostile files within the limits: a small workbook whose one long shared string 200,000 cells
 // show, and CSV header rows of a million headings and of 15 million empty cells.
+// Last the rows made into records: 20,000 booking rows checked against the booking rules in a store
+// of 10,000 bookings, and the long shared string taken into the notes of every row.
 
 #include "exchange/import/import_reader.h"
+#include "exchange/import_rows.h"
+#include "platform/secure_storage.h"
+#include "records/app_controller.h"
+#include "records/errors.h"
+#include "records/hall/hall_definition.h"
 #include "tests/import/zip_builder.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <exception>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -217,6 +230,125 @@ void BM_ReadWideCsvHeader(benchmark::State& state) {
     report(state, peak, cells, file.size());
 }
 
+// A store with halls and bookings, in a data folder of its own.
+class BookingStore {
+public:
+    static constexpr int halls = 20;
+    static constexpr int stored = 10'000;
+
+    BookingStore() {
+        RecordStore& store = controller_.store();
+        for (int h = 0; h < halls; ++h)
+            store.putRecord(
+                Record{"halls", "hall" + std::to_string(h), {{"name", "Hall " + std::to_string(h)}}});
+        for (int i = 0; i < stored; ++i)
+            store.putRecord(Record{"bookings",
+                                   "stored" + std::to_string(i),
+                                   {{"customer", "Stored " + std::to_string(i)},
+                                    {"phone", "0300"},
+                                    {"hall", "hall" + std::to_string(i % halls)},
+                                    {"date", date_key(first_day + std::chrono::days(i / halls))},
+                                    {"slot", "Dinner"},
+                                    {"guests", 100},
+                                    {"status", "Confirmed"},
+                                    {"number", "BK-" + std::to_string(i + 1)}}});
+        store.setCounter("bookings", stored);
+        before_ = store;
+    }
+    AppController& controller() { return controller_; }
+    void reset() { controller_.store() = before_; }
+
+    static constexpr std::chrono::sys_days first_day = std::chrono::year{2026} / 1 / 1;
+
+private:
+    QTemporaryDir dir_;
+    AppController controller_{hall_definition(), path_from_utf8(dir_.path().toStdString())};
+    RecordStore before_;
+};
+
+template <typename T> T wait(QCoro::Task<T> task) {
+    std::optional<T> result;
+    std::exception_ptr failure;
+    auto run = [](QCoro::Task<T> t, std::optional<T>* out, std::exception_ptr* error) -> QCoro::Task<void> {
+        try {
+            out->emplace(co_await std::move(t));
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run(std::move(task), &result, &failure));
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
+// 20,000 rows over the halls and days of the stored bookings and beyond. With range(0) 0, every row
+// takes a free slot and all are imported and saved; with 1, a quarter of them take a stored
+// booking's slot or the whole day and a quarter a slot that a row above took, and about half are.
+void BM_ImportBookingRows(benchmark::State& state) {
+    const bool collide = state.range(0) != 0;
+    BookingStore bookings;
+    std::string csv = "Customer name,Phone,Hall,Event date,Slot,Guests,Status,Notes\n";
+    for (int i = 0; i < 20'000; ++i) {
+        const int day =
+            collide ? i / BookingStore::halls % 750 : BookingStore::stored / BookingStore::halls + i;
+        const char* slot = i % 4 == 0 ? "Dinner" : i % 8 == 1 ? "Full day" : "Lunch";
+        csv += "Customer " + std::to_string(i) + ",0301 " + std::to_string(i) + ",Hall " +
+               std::to_string(i % BookingStore::halls) + "," +
+               date_key(BookingStore::first_day + std::chrono::days(day)) + "," + slot +
+               ",120,Tentative,Stage\n";
+    }
+    const ImportTable table = read_import_file(csv, "bookings.csv");
+    std::size_t imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bookings.reset();
+        state.ResumeTiming();
+        imported =
+            wait(import_rows(bookings.controller(), *hall_definition().table("bookings"), table)).imported;
+    }
+    state.counters["rows"] = static_cast<double>(table.rows().size());
+    state.counters["imported"] = static_cast<double>(imported);
+}
+
+// The small workbook whose one 32,767-character string 199,999 rows show, here as the notes of as
+// many bookings on different days: the import stops once the notes pass what the table's file can
+// hold, instead of copying 6.5 GB of text.
+void BM_ImportSharedStringBomb(benchmark::State& state) {
+    BookingStore bookings;
+    // Headings, then rows of a number as the customer, a phone, "Hall 0", a date-styled day, the note
+    // and the guests.
+    std::string rows = "<row><c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c>"
+                       "<c t=\"s\"><v>5</v></c><c t=\"s\"><v>6</v></c><c t=\"s\"><v>7</v></c></row>";
+    for (int i = 0; i < 199'999; ++i)
+        rows += "<row><c><v>" + std::to_string(i) +
+                "</v></c><c><v>1</v></c><c t=\"s\"><v>1</v></c><c s=\"1\"><v>" + std::to_string(47'000 + i) +
+                "</v></c><c t=\"s\"><v>0</v></c><c><v>50</v></c></row>";
+    const std::string styles =
+        "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    const std::string file =
+        test::make_workbook({{"xl/worksheets/sheet1.xml", test::sheet_xml(rows)},
+                             {"xl/sharedStrings.xml",
+                              test::shared_strings_xml({std::string(32'767, 'x'), "Hall 0", "Customer name",
+                                                        "Phone", "Hall", "Event date", "Notes", "Guests"})},
+                             {"xl/styles.xml", styles}});
+    const ImportTable table = read_import_file(file, "bomb.xlsx");
+    const PeakMemory peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bookings.reset();
+        state.ResumeTiming();
+        try {
+            wait(import_rows(bookings.controller(), *hall_definition().table("bookings"), table));
+            state.SkipWithError("the import was not stopped");
+            break;
+        } catch (const ValidationError&) {
+        }
+    }
+    state.counters["rows"] = static_cast<double>(table.rows().size());
+    state.counters["file_KB"] = static_cast<double>(file.size()) / 1e3;
+    state.counters["peak_MB"] = peak.megabytes() * 1024 * 1024 / 1e6;
+}
+
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadSharedStringBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -227,7 +359,21 @@ BENCHMARK(BM_ReadWideCsvHeader)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_ImportBookingRows)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("collide")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_ImportSharedStringBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    set_secure_storage(std::make_shared<MemorySecureStorage>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

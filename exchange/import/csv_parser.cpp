@@ -13,38 +13,91 @@ namespace {
 
 enum class Utf16 { None, LittleEndian, BigEndian };
 
-// Text in UTF-16 has a zero high byte in every code unit of the ASCII range (the separators, line
-// breaks and digits at least); UTF-8 has zero bytes only where it holds NUL characters, and never
-// in that pattern. A unit whose low byte alone is zero (U+0100, U+3000, U+4E00 ...) makes the
-// pattern unsure, and such text keeps the UTF-8 reading.
-Utf16 unmarked_utf16(std::string_view bytes) {
-    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 4096) / 2;
-    std::size_t zero_second = 0;
-    std::size_t zero_first = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const bool first = bytes[2 * i] == '\0';
-        const bool second = bytes[2 * i + 1] == '\0';
-        zero_second += !first && second;
-        zero_first += first && !second;
+// Nothing that a text file means to hold: NUL and the C0 controls but tab, line feed and carriage
+// return.
+constexpr bool is_stray_control(char32_t c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// How one reading of the sample fares: its line feeds, and what no text holds.
+struct Reading {
+    std::size_t line_feeds = 0;
+    // Line feed bytes where this reading's line feeds stand (each unit's low byte): in text of this
+    // kind they are mostly line feeds.
+    std::size_t line_feed_bytes = 0;
+    std::size_t faults = 0;
+};
+
+template <bool big_endian> Reading read_as_utf16(std::string_view sample) {
+    Reading reading;
+    const std::size_t units = sample.size() / 2;
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(sample[2 * i]);
+        const auto second = static_cast<unsigned char>(sample[2 * i + 1]);
+        return big_endian ? (first << 8) | second : first | (second << 8);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t u = unit(i);
+        reading.line_feeds += u == '\n';
+        reading.line_feed_bytes += (u & 0xFF) == '\n';
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        reading.faults += is_stray_control(u) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF;
     }
-    if (zero_second > 0 && zero_first == 0 && zero_second * 4 >= pairs) return Utf16::LittleEndian;
-    if (zero_first > 0 && zero_second == 0 && zero_first * 4 >= pairs) return Utf16::BigEndian;
+    return reading;
+}
+
+// UTF-16 holds a zero byte in every unit of the ASCII and Latin-1 range (the separators and line
+// breaks at least), and one in the units whose low byte is zero (U+3000, U+4E00, U+AC00 ...); text
+// in UTF-8 holds one only where it holds a NUL character. So where the sample has zero bytes, the
+// reading in which they belong to units of text wins: one whose line feeds are units of their own,
+// with far fewer NULs and control characters than the bytes read one by one. A stray NUL in UTF-8
+// text leaves no line feed unit behind it and keeps the UTF-8 reading.
+Utf16 unmarked_utf16(std::string_view bytes) {
+    const std::string_view sample =
+        bytes.substr(0, std::min<std::size_t>(bytes.size(), 1 << 20) & ~std::size_t{1});
+    if (sample.find('\0') == std::string_view::npos) return Utf16::None;
+
+    std::size_t byte_faults = 0;
+    std::array<std::size_t, 2> zeros{}; // at even and at odd offsets
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(sample[i]);
+        byte_faults += is_stray_control(byte);
+        zeros[i % 2] += byte == 0;
+    }
+    const auto plausible = [&](const Reading& r) {
+        return r.line_feeds > 0 && 2 * r.line_feeds >= r.line_feed_bytes && 4 * r.faults < byte_faults;
+    };
+    const Reading little = read_as_utf16<false>(sample);
+    const Reading big = read_as_utf16<true>(sample);
+    const bool le = plausible(little);
+    const bool be = plausible(big);
+    if (le && be) {
+        if (little.faults != big.faults)
+            return little.faults < big.faults ? Utf16::LittleEndian : Utf16::BigEndian;
+        // Text mostly in the ASCII range has its zero bytes at odd offsets in little-endian order.
+        return zeros[1] >= zeros[0] ? Utf16::LittleEndian : Utf16::BigEndian;
+    }
+    if (le) return Utf16::LittleEndian;
+    if (be) return Utf16::BigEndian;
     return Utf16::None;
 }
 
 } // namespace
 
 std::string_view decode_import_text(std::string_view bytes, std::string& storage) {
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-        return storage = utf16le_to_utf8(bytes.substr(2));
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    // A byte order mark decides.
+    if (bytes.starts_with("\xFF\xFE")) return storage = utf16le_to_utf8(bytes.substr(2));
+    if (bytes.starts_with("\xFE\xFF")) return storage = utf16be_to_utf8(bytes.substr(2));
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     } else {
         switch (unmarked_utf16(bytes)) {
         case Utf16::LittleEndian:
             return storage = utf16le_to_utf8(bytes);
         case Utf16::BigEndian:
-            if (bytes.starts_with("\xFE\xFF")) bytes.remove_prefix(2);
             return storage = utf16be_to_utf8(bytes);
         case Utf16::None:
             break;
@@ -72,7 +125,8 @@ char detect_csv_separator(std::string_view text) {
 
     constexpr std::array<char, 3> candidates{',', ';', '\t'};
     std::array<std::size_t, 3> counts{};
-    // In the header line: the first line, outside quotes, that holds more than white space.
+    // In the header line: the first line, outside quotes, that holds more than white space and
+    // separators (a line of separators alone is a blank row).
     std::array<std::size_t, 3> in_header{};
     bool header_done = false;
     bool header_has_text = false;
@@ -103,7 +157,7 @@ char detect_csv_separator(std::string_view text) {
                 header_done = true;
             else
                 in_header = {};
-        } else if (c != ' ' && c != '\t' && c != '\r') {
+        } else if (c != ' ' && c != '\r' && candidate == candidates.end()) {
             header_has_text = true;
         }
     }
@@ -135,12 +189,18 @@ public:
         ++column_;
     }
 
+    void saw_quote() { quoted_ = true; }
+
     void end_row(std::string_view last) {
         if (last.ends_with('\r')) last.remove_suffix(1);
         end_cell(last);
         row_.width = column_;
-        const bool blank = std::all_of(row_.cells.begin(), row_.cells.end(),
-                                       [](const SheetCell& cell) { return is_blank_import_text(cell.text); });
+        // A line of separators alone is blank whichever of them the file uses (",," in a file of
+        // semicolons), as the separator's detection has it.
+        const auto blank_cell = [this](const SheetCell& cell) {
+            return quoted_ ? is_blank_import_text(cell.text) : holds_only_separators(cell.text);
+        };
+        const bool blank = std::all_of(row_.cells.begin(), row_.cells.end(), blank_cell);
         // The next row most likely has as many cells; a very wide one is no guide.
         const std::size_t width_hint = std::min<std::size_t>(row_.cells.size(), 1024);
         if (!blank) {
@@ -150,12 +210,27 @@ public:
         row_ = SheetRow{};
         row_.cells.reserve(width_hint);
         column_ = 0;
+        quoted_ = false;
     }
 
 private:
+    static bool holds_only_separators(std::string_view text) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            if (const std::size_t n = white_space_length(text, pos)) {
+                pos += n;
+            } else if (text[pos] == ',' || text[pos] == ';') {
+                ++pos;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::vector<SheetRow>& rows_;
     SheetRow row_;
     std::uint32_t column_ = 0;
+    bool quoted_ = false; // the row holds a quote: its cells are texts as they are
 };
 
 } // namespace
@@ -194,6 +269,7 @@ SheetRows parse_csv(std::string text) {
         const char c = data[stop];
         pos = stop + 1;
         if (c == '"') {
+            builder.saw_quote();
             if (in_quotes && pos < size && data[pos] == '"') {
                 data[write++] = '"';
                 ++pos;

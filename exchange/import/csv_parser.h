@@ -9,11 +9,11 @@
 // Delimited text as spreadsheets export it.
 namespace tessaly {
 
-// UTF-16 LE with its byte order mark; UTF-16 LE or BE without one when its zero bytes show it (in
-// the first 4,096 bytes taken in pairs, at least a quarter of the pairs are a non-zero byte and then
-// a zero byte, and none is a zero byte and then a non-zero one; or the mirror image for BE);
-// otherwise UTF-8 (a leading mark dropped), falling back to Windows-1252 when the bytes are not
-// valid UTF-8. Never fails.
+// A byte order mark decides: UTF-16 LE (FF FE), UTF-16 BE (FE FF) or UTF-8 (EF BB BF, dropped).
+// Without one, UTF-16 LE or BE when the zero bytes show it (their line feeds are units of their own
+// and reading the units finds far fewer NULs and control characters than reading the bytes), whatever
+// the script; otherwise UTF-8, falling back to Windows-1252 when the bytes are not valid UTF-8. Never
+// fails.
 std::string decode_import_text(std::string_view bytes);
 // The same without a copy where none is needed: a view into `bytes`, or into `storage` once converted.
 std::string_view decode_import_text(std::string_view bytes, std::string& storage);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tessaly {
 
@@ -93,6 +94,26 @@ std::string_view number_word_digits(std::string_view word) {
     if (suffix.empty() || suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th")
         return word.substr(0, run);
     return {};
+}
+
+// A decimal number with an exponent and nothing else: "[+-]digits[.digits]e[+-]digits" (or a
+// fraction alone before the "e").
+std::optional<double> exponent_form(std::string_view text) {
+    std::size_t pos = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+    const std::size_t whole = digit_run(text, pos);
+    pos += whole;
+    std::size_t fraction = 0;
+    if (pos < text.size() && text[pos] == '.') {
+        fraction = digit_run(text, pos + 1);
+        pos += 1 + fraction;
+    }
+    if (whole + fraction == 0 || pos >= text.size() || (text[pos] != 'e' && text[pos] != 'E'))
+        return std::nullopt;
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    const std::size_t exponent = digit_run(text, pos);
+    if (exponent == 0 || pos + exponent != text.size()) return std::nullopt;
+    return read_decimal(text);
 }
 
 } // namespace
@@ -227,6 +248,11 @@ double parse_import_number(std::string_view text) {
     text = trim_view(text);
     if (text.empty()) return not_a_number;
     const bool bracketed = text.front() == '(' && text.back() == ')';
+
+    // The shortest form in which the export writes very large and very small numbers ("1e+21",
+    // "1e-07"), which the steps below would take apart into other digits.
+    if (const std::optional<double> value = exponent_form(bracketed ? text.substr(1, text.size() - 2) : text))
+        return std::isinf(*value) ? not_a_number : bracketed ? -std::fabs(*value) : *value;
 
     std::string kept;
     for (const char c : text)

@@ -26,8 +26,9 @@ std::optional<std::chrono::year_month_day> parse_import_date_words(const ImportV
 // The date when it exists in the calendar and its year has four digits.
 std::optional<std::chrono::year_month_day> checked_date(int year, int month, int day);
 
-// Amounts as typed: currency signs, thousands separators, decimal commas, (accounting) negatives.
-// Not a number (NaN) when the text cannot be read.
+// Amounts as typed: currency signs, thousands separators, decimal commas, (accounting) negatives;
+// and a number in exponent form ("1e+21", "1e-07"), as the export writes very large and very small
+// ones. Not a number (NaN) when the text cannot be read.
 double parse_import_number(std::string_view text);
 // The final strict reading: an empty text is 0, otherwise [+-]digits[.digits]; else NaN.
 double parse_plain_decimal(std::string_view text);

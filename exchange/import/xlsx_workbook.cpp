@@ -73,16 +73,18 @@ std::string resolve_workbook_target(std::string_view target) {
 std::vector<std::string_view> XlsxArchive::shared_strings(ImportTextStore& texts) {
     std::optional<std::string> bytes = readEntry(shared_strings_path);
     if (!bytes) return {};
-    const XlsxXmlPart part = parse_xlsx_xml_part(std::move(*bytes), "shared strings");
-    std::vector<std::string_view> strings;
-    std::string text;
-    // Rich-text runs and phonetic runs are joined into one text.
-    for_each_outermost_element(part.root(), "si", [&](pugi::xml_node si) {
-        text.clear();
-        for_each_outermost_element(si, "t", [&](pugi::xml_node t) { append_xstring(t, text); });
-        strings.push_back(texts.keep(text));
+    const XlsxXmlPart part(std::move(*bytes), "shared strings", XlsxXmlPart::Attributes::CheckedWhileRead);
+    return read_checked(part, [&] {
+        std::vector<std::string_view> strings;
+        std::string text;
+        // Rich-text runs and phonetic runs are joined into one text.
+        for_each_outermost_element(part.root(), "si", [&](pugi::xml_node si) {
+            text.clear();
+            for_each_outermost_element(si, "t", [&](pugi::xml_node t) { append_xstring(t, text); });
+            strings.push_back(texts.keep(text));
+        });
+        return strings;
     });
-    return strings;
 }
 
 std::set<std::int64_t> XlsxArchive::date_style_indexes() {
@@ -145,8 +147,11 @@ SheetRows read_xlsx_workbook(std::string_view bytes, std::size_t row_limit) {
     SheetRows sheet;
     const std::vector<std::string_view> strings = archive.shared_strings(*sheet.texts);
     const std::set<std::int64_t> date_styles = archive.date_style_indexes();
-    const XlsxXmlPart worksheet = parse_xlsx_xml_part(archive.requireEntry(sheet_path), "first worksheet");
-    sheet.rows = read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904, *sheet.texts, row_limit);
+    const XlsxXmlPart worksheet(archive.requireEntry(sheet_path), "first worksheet",
+                                XlsxXmlPart::Attributes::CheckedWhileRead);
+    sheet.rows = read_checked(worksheet, [&] {
+        return read_xlsx_sheet(worksheet.root(), strings, date_styles, date1904, *sheet.texts, row_limit);
+    });
     return sheet;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace tessaly {
 
@@ -54,26 +55,39 @@ bool holds_control_byte(std::string_view text) {
     return false;
 }
 
-// The value of the character reference at `at` (an "&") as pugixml reads it: "&#" with decimal or
-// "&#x" with hexadecimal digits, then ";", summed in 32 bits that wrap (so &#4294967296; is a NUL).
-// Nothing where pugixml leaves the text as it stands.
-std::optional<std::uint32_t> character_reference_at(std::string_view text, std::size_t at) {
-    std::size_t pos = at + 2;
-    const bool hex = pos < text.size() && text[pos] == 'x';
+// A character XML allows, as it stands or as a character reference.
+constexpr bool is_xml_character(std::uint32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Whether the "&" at `at` begins what XML allows there: one of the five predefined entities (a
+// document without declarations has no other), or a character reference, "&#" with decimal or
+// "&#x" with hexadecimal digits and ";", to a character XML allows.
+bool is_well_formed_reference(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at + 1);
+    for (const std::string_view entity : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+        if (rest.starts_with(entity)) return true;
+    if (!rest.starts_with('#')) return false;
+    std::size_t pos = 1;
+    const bool hex = pos < rest.size() && rest[pos] == 'x';
     if (hex) ++pos;
+    // Counted only as far as it matters: anything past U+10FFFF is no character.
+    constexpr std::uint32_t beyond = 0x110000;
     std::uint32_t value = 0;
     const std::size_t digits = pos;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
+    for (; pos < rest.size(); ++pos) {
+        const char c = rest[pos];
+        std::uint32_t digit = 0;
         if (c >= '0' && c <= '9')
-            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
-        else if (hex && ((c | ' ') >= 'a' && (c | ' ') <= 'f'))
-            value = value * 16 + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && (c | ' ') >= 'a' && (c | ' ') <= 'f')
+            digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
         else
             break;
+        value = std::min(value * (hex ? 16 : 10) + digit, beyond);
     }
-    if (pos == digits || pos == text.size() || text[pos] != ';') return std::nullopt;
-    return value;
+    return pos != digits && pos < rest.size() && rest[pos] == ';' && is_xml_character(value);
 }
 
 // Tells, for positions asked in ascending order, whether the parser decodes references there: in
@@ -143,15 +157,58 @@ private:
     char quote_ = '"';
 };
 
-bool holds_forbidden_reference(std::string_view text) {
+// pugixml leaves an undeclared entity (&nbsp;) and a stray "&" as they stand, and writes out a
+// reference to what is no character (&#x110000;, &#xD800;, &#0;) all the same: neither is XML.
+bool holds_malformed_reference(std::string_view text) {
     std::optional<ReferenceContext> context;
-    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
-        const std::optional<std::uint32_t> value = character_reference_at(text, at);
-        if (!value || !is_forbidden_control(*value)) continue;
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        if (is_well_formed_reference(text, at)) continue;
         if (!context) context.emplace(text);
         if (context->decoded_at(at)) return true;
     }
     return false;
+}
+
+// pugixml keeps both of two attributes of the same name, which XML does not allow. Elements have
+// a few attributes each and names differ early, so comparing each pair costs less than sorting;
+// an element of many attributes has them sorted. The parser's own walk visits the nodes: a part
+// may hold millions of them.
+class DuplicateAttributeFinder : public pugi::xml_tree_walker {
+public:
+    bool found = false;
+
+    bool for_each(pugi::xml_node& node) override {
+        // Only elements have attributes.
+        const pugi::xml_attribute first = node.first_attribute();
+        if (!first) return true;
+        pugi::xml_attribute second = first.next_attribute();
+        if (!second) return true;
+        std::size_t count = 2;
+        for (pugi::xml_attribute a = second.next_attribute(); a && count <= few; a = a.next_attribute())
+            ++count;
+        if (count <= few) {
+            for (pugi::xml_attribute a = first; a && !found; a = a.next_attribute())
+                for (pugi::xml_attribute b = a.next_attribute(); b && !found; b = b.next_attribute())
+                    found = std::strcmp(a.name(), b.name()) == 0;
+        } else {
+            names_.clear();
+            for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+                names_.emplace_back(a.name());
+            std::sort(names_.begin(), names_.end());
+            found = std::adjacent_find(names_.begin(), names_.end()) != names_.end();
+        }
+        return !found;
+    }
+
+private:
+    static constexpr std::size_t few = 8;
+    std::vector<std::string_view> names_;
+};
+
+bool holds_duplicate_attribute(pugi::xml_node document) {
+    DuplicateAttributeFinder finder;
+    document.traverse(finder);
+    return finder.found;
 }
 
 constexpr unsigned parse_options =
@@ -178,23 +235,28 @@ std::optional<char32_t> xstring_escape_at(std::string_view text, std::size_t at)
 
 } // namespace
 
-XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label)
-    : text_(utf8_with_replacement(std::move(bytes))) {
+XlsxXmlPart::XlsxXmlPart(std::string bytes, std::string_view label, Attributes attributes)
+    : text_(utf8_with_replacement(std::move(bytes)))
+    , invalid_("The XLSX file contains invalid " + std::string(label) + ".") {
     const std::string unsupported = "The XLSX file contains unsupported XML declarations.";
     if (holds_declaration(text_)) throw ImportException(unsupported);
 
-    const std::string invalid = "The XLSX file contains invalid " + std::string(label) + ".";
-    if (holds_control_byte(text_) || holds_forbidden_reference(text_)) throw ImportException(invalid);
+    if (holds_control_byte(text_) || holds_malformed_reference(text_)) throw ImportException(invalid_);
 
     std::size_t skip = 0;
     if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) skip = 3;
     const pugi::xml_parse_result result = document_.load_buffer_inplace(
         text_.data() + skip, text_.size() - skip, parse_options, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-    if (!result) throw ImportException(invalid);
+    if (!result) throw ImportException(invalid_);
     // The text search cannot see a declaration in any other encoding; the tree can.
     for (const pugi::xml_node node : document_.children())
         if (node.type() == pugi::node_doctype) throw ImportException(unsupported);
+    if (attributes == Attributes::Checked) check_attributes();
+}
+
+void XlsxXmlPart::check_attributes() const {
+    if (holds_duplicate_attribute(document_)) throw ImportException(invalid_);
 }
 
 std::string_view local_name(pugi::xml_node node) {

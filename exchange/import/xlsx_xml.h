@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -11,21 +12,40 @@ namespace tessaly {
 // One parsed part; the tree points into the part's own text, so both live here together.
 class XlsxXmlPart {
 public:
-    XlsxXmlPart(std::string bytes, std::string_view label);
+    // Whether the constructor looks at the attributes of every element, or read_checked does.
+    enum class Attributes { Checked, CheckedWhileRead };
+
+    XlsxXmlPart(std::string bytes, std::string_view label, Attributes attributes = Attributes::Checked);
     XlsxXmlPart(const XlsxXmlPart&) = delete;
     XlsxXmlPart& operator=(const XlsxXmlPart&) = delete;
 
     pugi::xml_node root() const { return document_; }
+    // Refuses the part, as the constructor does, when an element holds two attributes of one name.
+    // Only reads the tree: it may run beside other readers.
+    void check_attributes() const;
 
 private:
     std::string text_;
+    std::string invalid_; // the refusal of this part
     pugi::xml_document document_;
 };
 
+// What `read` gives from the part, while the part's attributes are checked on another thread: the
+// elements of a large part (the worksheet, the shared strings) are millions, and the reading visits
+// most of them anyway. A duplicate attribute refuses the part once `read` is done.
+template <typename Read> auto read_checked(const XlsxXmlPart& part, Read&& read) {
+    std::future<void> checked =
+        std::async(std::launch::async | std::launch::deferred, [&part] { part.check_attributes(); });
+    auto result = read();
+    checked.get();
+    return result;
+}
+
 // Refuses document type and entity declarations, then parses; a part that is not well-formed XML is
-// refused with "The XLSX file contains invalid {label}.", also for a control character other than
-// tab, line feed and carriage return, as it stands or as a character reference. Throws
-// std::bad_alloc when the tree does not fit into memory.
+// refused with "The XLSX file contains invalid {label}.", also for what the parser lets through: a
+// control character other than tab, line feed and carriage return, an "&" that begins neither a
+// predefined entity nor a character reference, a reference to what is no character, and two
+// attributes of the same name. Throws std::bad_alloc when the tree does not fit into memory.
 inline XlsxXmlPart parse_xlsx_xml_part(std::string bytes, std::string_view label) {
     return XlsxXmlPart(std::move(bytes), label);
 }

@@ -4,10 +4,17 @@
 #include "records/record_store.h"
 #include "records/translation.h"
 
+#include <QHashFunctions>
 #include <algorithm>
+#include <array>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <utility>
 
 namespace tessaly {
@@ -219,12 +226,150 @@ bool is_date_in_last_30_days(const Record& record) {
 }
 
 namespace {
-
-// "Lunch" and "Dinner" of one day both fit; "Full day" takes every slot of it.
-bool slots_clash(const std::string& a, const std::string& b) {
+// Two bookings of one hall and date collide in these slots: "Full day" takes every slot.
+bool slots_collide(std::string_view a, std::string_view b) {
     return a == b || a == "Full day" || b == "Full day";
 }
 
+// The booking's hall when it seats fewer guests than the booking brings.
+const Record* hall_over_capacity(const Record& b, const RecordStore& store) {
+    const Record* h = store.recordById("halls", b.textValue("hall"));
+    if (!h) return nullptr;
+    const double capacity = h->numberValue("capacity");
+    return capacity > 0 && b.numberValue("guests") > capacity ? h : nullptr;
+}
+
+// Texts of a file being imported are hashed with a seed of this process, so that texts made to
+// collide cannot turn each lookup into a walk.
+struct SeededHash {
+    using is_transparent = void;
+    SeededHash()
+        : seed(QHashSeed::globalSeed()) {}
+    std::size_t operator()(std::string_view text) const noexcept {
+        return qHash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), seed);
+    }
+    std::size_t seed;
+};
+
+// The bookings that are not cancelled, by hall and date and by hall, date and slot, and the halls
+// that limit their guests, for judging many new bookings in turn.
+class NewBookingsCheck final : public NewRecordsCheck {
+public:
+    enum Reason { doubleBooked, overCapacity };
+
+    explicit NewBookingsCheck(const RecordStore& store) {
+        if (const RecordTable* halls = store.findTable("halls"))
+            for (const Record& h : *halls)
+                if (const double capacity = h.numberValue("capacity"); capacity > 0)
+                    capacities_.emplace(kept(h.id), capacity);
+        if (const RecordTable* bookings = store.findTable("bookings")) {
+            days_.reserve(bookings->size());
+            slots_.reserve(bookings->size());
+            for (const Record& b : *bookings) {
+                const Fields f = fields(b);
+                if (f.status != "Cancelled") take(f, days_.find(day_key(f)));
+            }
+        }
+    }
+
+    std::optional<int> admit(const Record& b) override {
+        const Fields f = fields(b);
+        if (f.status == "Cancelled") return std::nullopt; // never refused, and it blocks nothing
+        const auto day = days_.find(day_key(f));
+        // Some booking of that hall and date: it collides when either takes the full day, or both
+        // the same slot.
+        if (day != days_.end() && (day->second || f.slot == "Full day" || slots_.contains(slot_key(f))))
+            return doubleBooked;
+        // As hall_over_capacity has it.
+        if (const auto hall = capacities_.find(f.hall);
+            hall != capacities_.end() && b.numberValue("guests") > hall->second)
+            return overCapacity;
+        take(f, day);
+        return std::nullopt;
+    }
+
+    std::string describe(int reason, std::size_t n) const override {
+        const TranslateArgs count = {{"n", json::value(static_cast<std::uint64_t>(n))}};
+        return reason == doubleBooked ? translate("{n} double-booked", count)
+                                      : translate("{n} with more guests than the hall seats", count);
+    }
+
+private:
+    // The texts that the rule compares, as textValue gives them; viewed where the value is a text.
+    struct Fields {
+        std::string_view status, hall, date, slot;
+    };
+    // One pass over the values finds all four.
+    Fields fields(const Record& b) {
+        Fields f;
+        for (const auto& member : b.values) {
+            const std::string_view key = member.key();
+            if (key == "status")
+                f.status = text(member.value(), others_[0]);
+            else if (key == "hall")
+                f.hall = text(member.value(), others_[1]);
+            else if (key == "date")
+                f.date = text(member.value(), others_[2]);
+            else if (key == "slot")
+                f.slot = text(member.value(), others_[3]);
+        }
+        return f;
+    }
+    static std::string_view text(const json::value& v, std::string& other) {
+        if (v.is_string()) return v.get_string();
+        return other = text_of(&v);
+    }
+
+    // The parts of a key, each after its length (in four bytes), so that no part's text can pass for
+    // a border.
+    static void append_part(std::string& key, std::string_view part) {
+        const auto size = static_cast<std::uint32_t>(part.size());
+        const std::size_t at = key.size();
+        key.resize(at + sizeof size + part.size());
+        std::memcpy(key.data() + at, &size, sizeof size);
+        if (!part.empty())
+            std::memcpy(key.data() + at + sizeof size, part.data(), part.size()); // absent: no data
+    }
+    // The key of the hall and date, and after it that of the hall, date and slot.
+    std::string_view day_key(const Fields& f) {
+        dayKey_.clear();
+        append_part(dayKey_, f.hall);
+        append_part(dayKey_, f.date);
+        return dayKey_;
+    }
+    std::string_view slot_key(const Fields& f) {
+        slotKey_ = dayKey_;
+        append_part(slotKey_, f.slot);
+        return slotKey_;
+    }
+
+    using Days = boost::unordered_flat_map<std::string_view, bool, SeededHash>;
+
+    // Counts a booking in that is not cancelled, whose day_key was made last; `day` is where days_ has
+    // its hall and date, if it does.
+    void take(const Fields& f, Days::iterator day) {
+        // A booking taken has a free slot (else it would be refused); only stored bookings that already
+        // collide bring a slot twice, and then a few bytes of the arena go unused.
+        if (day == days_.end()) day = days_.emplace(kept(dayKey_), false).first;
+        day->second = day->second || f.slot == "Full day";
+        slots_.insert(kept(slot_key(f)));
+    }
+
+    // A lasting copy of a key, in one arena: tens of thousands of short keys, freed together.
+    std::string_view kept(std::string_view key) {
+        char* copy = static_cast<char*>(arena_.allocate(key.size(), 1));
+        if (!key.empty()) std::memcpy(copy, key.data(), key.size());
+        return {copy, key.size()};
+    }
+
+    std::pmr::monotonic_buffer_resource arena_;
+    // The keys view the arena, which outlives them.
+    Days days_;                                                     // hall and date → a full day is taken
+    boost::unordered_flat_set<std::string_view, SeededHash> slots_; // hall, date and slot
+    boost::unordered_flat_map<std::string_view, double, SeededHash> capacities_; // hall id → its seats
+    std::string dayKey_, slotKey_;                                               // the keys being made
+    std::array<std::string, 4> others_; // the texts of values that are no texts
+};
 } // namespace
 
 std::optional<std::string> booking_clash_key(const Record& booking) {
@@ -238,7 +383,7 @@ std::optional<std::string> booking_clash_key(const Record& booking) {
 bool bookings_double_book(const Record& a, const Record& b) {
     return a.id != b.id && is_not_cancelled(a) && is_not_cancelled(b) &&
            a.textValue("hall") == b.textValue("hall") && a.textValue("date") == b.textValue("date") &&
-           slots_clash(a.textValue("slot"), b.textValue("slot"));
+           slots_collide(a.textValue("slot"), b.textValue("slot"));
 }
 
 std::optional<std::string> validate_booking(const Record& b, const RecordStore& store) {
@@ -248,19 +393,20 @@ std::optional<std::string> validate_booking(const Record& b, const RecordStore& 
         for (const Record& o : *bookings) {
             if (o.id == b.id || !is_not_cancelled(o)) continue;
             if (o.textValue("hall") != hall || o.textValue("date") != date) continue;
-            if (!slots_clash(slot, o.textValue("slot"))) continue;
+            if (!slots_collide(o.textValue("slot"), slot)) continue;
             return translate("This hall is already booked for that date and slot ({who}).",
                              {{"who", json::string(o.textValue("number") + " " + o.textValue("customer"))}});
         }
     }
-    if (const Record* h = store.recordById("halls", hall)) {
-        double capacity = h->numberValue("capacity");
-        if (capacity > 0 && b.numberValue("guests") > capacity)
-            return translate("{hall} seats up to {n} guests.",
-                             {{"hall", json::string(h->textValue("name"))},
-                              {"n", json::string(whole_number_text(capacity))}});
-    }
+    if (const Record* h = hall_over_capacity(b, store))
+        return translate("{hall} seats up to {n} guests.",
+                         {{"hall", json::string(h->textValue("name"))},
+                          {"n", json::string(whole_number_text(h->numberValue("capacity")))}});
     return std::nullopt;
+}
+
+std::unique_ptr<NewRecordsCheck> new_bookings_check(const RecordStore& store) {
+    return std::make_unique<NewBookingsCheck>(store);
 }
 
 std::optional<Badge> booking_status_badge(const Record& b, const RecordStore& store) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,8 @@ std::optional<std::string> validate_booking(const Record& booking, const RecordS
 // of one key double-book when their slots are the same or either is "Full day".
 std::optional<std::string> booking_clash_key(const Record& booking);
 bool bookings_double_book(const Record& a, const Record& b);
+// The same rule for the many new bookings of an import, grouped by hall, date and slot.
+std::unique_ptr<NewRecordsCheck> new_bookings_check(const RecordStore& store);
 std::optional<Badge> booking_status_badge(const Record& booking, const RecordStore& store);
 
 // Puts a new record straight into the store, unchecked and unwritten, drawing a number when a

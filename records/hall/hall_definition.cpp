@@ -81,6 +81,7 @@ TableDefinition bookings() {
     t.validate = validate_booking;
     t.clashKey = booking_clash_key;
     t.clashes = bookings_double_book;
+    t.newRecordsCheck = new_bookings_check;
     return t;
 }
 

@@ -50,6 +50,12 @@ TEST(CsvCell, NumbersRawTextsGuardedAndQuoted) {
         {"-inf", "'-inf"},
         {"\t=1+1", "'\t=1+1"},
         {"\r=1", "\"'\r=1\""},
+        // A text that already begins with an apostrophe before a formula keeps its own apostrophe.
+        {"'=already guarded", "''=already guarded"},
+        {"''@x", "'''@x"},
+        {"'plain", "'plain"},
+        {"'-250", "'-250"},
+        {"'", "'"},
         // Quoting.
         {"Bukhari, Sons", "\"Bukhari, Sons\""},
         {"say \"gold\" theme", "\"say \"\"gold\"\" theme\""},
@@ -63,8 +69,8 @@ TEST(CsvCell, NumbersRawTextsGuardedAndQuoted) {
 }
 
 TEST(CsvCell, TheImportTakesTheGuardOffAgain) {
-    for (const char* text :
-         {"=SUM(A1)", "@cmd", "+92 300 1234567", "-250", "-", "'quoted", "plain", "\t=1"}) {
+    for (const char* text : {"=SUM(A1)", "@cmd", "+92 300 1234567", "-250", "-", "'quoted", "plain", "\t=1",
+                             "'=already guarded", "''=twice", "'''+x", "'", "''", "'-250", "'+3"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(without_formula_guard(csv_cell(json::value(text))), text);
     }

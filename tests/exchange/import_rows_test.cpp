@@ -6,17 +6,19 @@
 #include "platform/file_dialogs.h"
 #include "records/app_controller.h"
 #include "records/errors.h"
+#include "records/hall/booking_rules.h"
 #include "records/hall/hall_definition.h"
 #include "records/hall/sample_data.h"
+#include "records/translation.h"
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tessaly::test {
 namespace {
-
-const std::string skipSentence = "Skipped a row with a missing required value.";
 
 class ImportRows : public ::testing::Test {
 protected:
@@ -30,6 +32,7 @@ protected:
     void TearDown() override {
         set_file_dialogs(nullptr);
         set_app_clock(nullptr);
+        Translations::instance().reset();
     }
 
     RecordStore& store() { return controller.store(); }
@@ -80,7 +83,8 @@ TEST_F(ImportRows, DefaultsForMissingColumnsAndRowsSkippedWithOneSentence) {
                                              "Somebody,0303,Moon Hall,2026-03-19,100\n"
                                              " ,0304,Crystal Hall,2026-03-20,100\n");
     EXPECT_EQ(result.imported, 1u);
-    EXPECT_EQ(result.messages, std::vector<std::string>{skipSentence});
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"3 rows were skipped: 2 without customer name, 1 without hall."});
     ASSERT_EQ(records("bookings").size(), 1u);
     EXPECT_EQ(records("bookings")[0].textValue("slot"), "Lunch");
     // A skipped row draws no number: the next booking is the second.
@@ -91,7 +95,9 @@ TEST_F(ImportRows, DefaultsForMissingColumnsAndRowsSkippedWithOneSentence) {
                                            "A,1,Crystal Hall,someday,Lunch,1\n"
                                            "B,2,Crystal Hall,31/04/2026,Lunch,1\n");
     EXPECT_EQ(none.imported, 0u);
-    EXPECT_EQ(none.messages, std::vector<std::string>{skipSentence});
+    EXPECT_EQ(none.messages, std::vector<std::string>{"2 rows were skipped: 2 without event date."});
+    EXPECT_EQ(import("bookings", "Customer name,Phone,Hall,Event date\nA,1,Crystal Hall,\n").messages,
+              std::vector<std::string>{"1 row was skipped: 1 without event date."});
 }
 
 TEST_F(ImportRows, CellsReadByKind) {
@@ -118,16 +124,127 @@ TEST_F(ImportRows, CellsReadByKind) {
     EXPECT_EQ(payments[1].textValue("method"), "Unknown method"); // choices are not checked
     EXPECT_EQ(payments[2].textValue("kind"), "Advance");
     EXPECT_EQ(payments[2].textValue("number"), "PR-0003");
-
-    // Two bookings for the same hall, date and slot: the import does not run the table's rule.
-    EXPECT_EQ(import("bookings", "Customer name,Phone,Hall,Event date,Slot,Guests\n"
-                                 "C,1,Royal Marquee,2026-04-01,Dinner,1\n"
-                                 "D,2,Royal Marquee,2026-04-01,Dinner,1\n")
-                  .imported,
-              2u);
 }
 
-TEST_F(ImportRows, YesNoWords) {
+TEST_F(ImportRows, BookingRowsThatSavingWouldRefuseAreSkippedAndCounted) {
+    store().recordById("halls", "h-royal")->values["capacity"] = 300;
+    const auto stored = [&](const char* id, const char* number, const char* hall, const char* date,
+                            const char* slot, const char* status) {
+        store().putRecord(Record{"bookings",
+                                 id,
+                                 {{"customer", id},
+                                  {"phone", "1"},
+                                  {"hall", hall},
+                                  {"date", date},
+                                  {"slot", slot},
+                                  {"guests", 10},
+                                  {"status", status},
+                                  {"number", number}}});
+    };
+    stored("s1", "BK-0001", "h-royal", "2026-04-01", "Dinner", "Confirmed");
+    stored("s2", "BK-0002", "h-crystal", "2026-04-02", "Full day", "Confirmed");
+    stored("s3", "BK-0003", "h-royal", "2026-04-03", "Lunch", "Cancelled");
+    store().setCounter("bookings", 3);
+    run(controller.saveDirtyTables());
+
+    ImportResult result =
+        import("bookings", "Customer name,Phone,Hall,Event date,Slot,Guests,Status\n"
+                           "A,1,Royal Marquee,2026-04-01,Dinner,10,\n"         // a stored booking's slot
+                           "B,1,Royal Marquee,2026-04-01,Lunch,10,\n"          // another slot
+                           "C,1,Royal Marquee,2026-04-01,Full day,10,\n"       // takes both
+                           "D,1,Crystal Hall,2026-04-02,Lunch,10,\n"           // the full day is taken
+                           "E,1,Royal Marquee,2026-04-03,Lunch,10,\n"          // the stored one is cancelled
+                           "F,1,Royal Marquee,2026-04-03,Lunch,10,\n"          // E, a row above, has it
+                           "G,1,Royal Marquee,2026-04-03,Lunch,10,Cancelled\n" // never refused
+                           "H,1,Royal Marquee,2026-04-05,Dinner,301,\n"        // the hall seats 300
+                           "I,1,Royal Marquee,2026-04-05,Dinner,300,\n"
+                           ",1,Royal Marquee,2026-04-06,Lunch,10,\n"
+                           "K,1,Crystal Hall,2026-04-06,Full day,10,\n"
+                           "L,1,Crystal Hall,2026-04-06,Dinner,10,\n"
+                           "M,1,Crystal Hall,2026-04-06,Lunch,5000,\n");
+    EXPECT_EQ(result.imported, 5u);
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"8 rows were skipped: 6 double-booked, 1 with more "
+                                       "guests than the hall seats, 1 without customer name."});
+    std::vector<std::string> customers, numbers;
+    for (const Record& b : records("bookings")) {
+        customers.push_back(b.textValue("customer"));
+        numbers.push_back(b.textValue("number"));
+        // What is stored now can be saved again: no booking blocks another's payment.
+        EXPECT_EQ(validate_booking(b, store()), std::nullopt) << b.textValue("customer");
+    }
+    EXPECT_EQ(customers, (std::vector<std::string>{"s1", "s2", "s3", "B", "E", "G", "I", "K"}));
+    // Skipped rows draw no number.
+    EXPECT_EQ(numbers.back(), "BK-0008");
+}
+
+TEST_F(ImportRows, BookingsAreTakenAsSavingThemOneByOneWould) {
+    // Rows over two halls, three days, the slots and statuses: the import keeps exactly the rows that
+    // saving them in turn would keep. A kept row passes the rule among all that are stored; a skipped
+    // one would be refused by it (more bookings never make one acceptable).
+    store().recordById("halls", "h-royal")->values["capacity"] = 150;
+    std::mt19937 random(7);
+    const char* const halls[] = {"Royal Marquee", "Crystal Hall"};
+    const char* const dates[] = {"2026-05-01", "2026-05-02", "2026-05-03"};
+    const char* const slotNames[] = {"Lunch", "Dinner", "Full day"};
+    const char* const statuses[] = {"Confirmed", "Tentative", "Cancelled"};
+    struct Row {
+        std::string hall, date, slot, status;
+        int guests;
+    };
+    std::vector<Row> rows;
+    std::string csv = "Customer name,Phone,Hall,Event date,Slot,Guests,Status\n";
+    for (int i = 0; i < 300; ++i) {
+        Row row{halls[random() % 2], dates[random() % 3], slotNames[random() % 3],
+                statuses[random() % 4 == 0 ? 2 : random() % 2], random() % 5 == 0 ? 200 : 100};
+        csv += "Row " + std::to_string(i) + ",1," + row.hall + "," + row.date + "," + row.slot + "," +
+               std::to_string(row.guests) + "," + row.status + "\n";
+        rows.push_back(row);
+    }
+    ImportResult result = import("bookings", csv);
+
+    std::set<std::string> kept;
+    for (const Record& b : records("bookings")) {
+        kept.insert(b.textValue("customer"));
+        EXPECT_EQ(validate_booking(b, store()), std::nullopt) << b.textValue("customer");
+    }
+    EXPECT_EQ(kept.size(), result.imported);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept.contains("Row " + std::to_string(i))) continue;
+        ++refused;
+        const Row& row = rows[i];
+        const Record probe{"bookings",
+                           "probe",
+                           {{"hall", row.hall == "Royal Marquee" ? "h-royal" : "h-crystal"},
+                            {"date", row.date},
+                            {"slot", row.slot},
+                            {"guests", row.guests},
+                            {"status", row.status}}};
+        EXPECT_NE(validate_booking(probe, store()), std::nullopt) << "row " << i;
+    }
+    EXPECT_GT(refused, 100u);
+    EXPECT_GT(result.imported, 10u);
+}
+
+TEST_F(ImportRows, ChoicesAndYesNoWordsInTheInterfaceLanguage) {
+    run(load_translations("de"));
+    ImportResult result = import("bookings", "Customer name,Phone,Hall,Event date,Slot,Guests,Status\n"
+                                             "A,1,Royal Marquee,2026-04-01,Ganztägig,10,Storniert\n"
+                                             "B,1,Royal Marquee,2026-04-02,ABEND,10,bestätigt\n"
+                                             "C,1,Royal Marquee,2026-04-03,dinner,10,CANCELLED\n"
+                                             "D,1,Royal Marquee,2026-04-04,GANZTÄGIG,10,Irgendwann\n");
+    EXPECT_EQ(result.imported, 4u);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const Record& b : records("bookings"))
+        shown.emplace_back(b.textValue("slot"), b.textValue("status"));
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"Full day", "Cancelled"},
+                                                                       {"Dinner", "Confirmed"},
+                                                                       {"Dinner", "Cancelled"},
+                                                                       {"Full day", "Irgendwann"}}));
+}
+
+TEST_F(ImportRows, YesNoWordsAlsoInTheInterfaceLanguage) {
     AppDefinition definition;
     definition.slug = "tessaly";
     TableDefinition t;
@@ -137,56 +254,133 @@ TEST_F(ImportRows, YesNoWords) {
     definition.tables = {t};
     TempDataHome otherHome;
     AppController other(definition, otherHome.root());
-    run(import_rows(other, definition.tables[0],
-                    read_import_file("Name,Done\na,Yes\nb,TRUE\nc,1\nd,y\ne,no\nf,2\ng,\n", "t.csv")));
-    std::vector<std::string> shown;
-    for (const Record& r : other.store().recordsOf("things"))
-        shown.push_back(r.value("ok") ? to_json_text(*r.value("ok")) : "absent");
-    EXPECT_EQ(shown, (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "absent"}));
+    const char* const sheet = "Name,Done\na,Yes\nb,TRUE\nc,1\nd,y\ne,no\nf,2\ng,\nh,Ja\ni,Nein\nj,ja\n";
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const Record& r : other.store().recordsOf("things"))
+            texts.push_back(r.value("ok") ? to_json_text(*r.value("ok")) : "absent");
+        other.store().tableRecords("things") = RecordTable();
+        return texts;
+    };
+    run(import_rows(other, definition.tables[0], read_import_file(sheet, "t.csv")));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "absent",
+                                                 "false", "false", "false"}));
+    // In German the export writes Ja and Nein.
+    run(load_translations("de"));
+    run(import_rows(other, definition.tables[0], read_import_file(sheet, "t.csv")));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "absent",
+                                                 "true", "false", "true"}));
 }
 
-TEST_F(ImportRows, ExportedTableImportsBackWithNewIdsAndNumbers) {
+TEST_F(ImportRows, ExportedTableImportsBackWithNewIdsAndNumbersInEveryLanguage) {
     TempDataHome sourceHome;
     AppController source(hall_definition(), sourceHome.root());
     load_sample_data(source.store());
-    // The target knows the same halls and menus, and no bookings yet.
-    store() = RecordStore();
-    for (const char* key : {"halls", "menus"})
-        store().tableRecords(key) = source.store().tableRecords(key);
+    // Besides the samples: numbers the export writes in exponent form, a text that begins with an
+    // apostrophe before a formula, every slot and status.
+    const std::string hall = source.store().recordsOf("halls").front().id;
+    const auto add = [&](json::object values) {
+        values["hall"] = hall;
+        values["phone"] = "+92 300 1234567";
+        values["event"] = "Walima";
+        seed_insert_record(source.store(), "bookings", values, "BK-");
+    };
+    add({{"customer", "'=already guarded"},
+         {"date", "2027-01-01"},
+         {"slot", "Full day"},
+         {"guests", 1e21},
+         {"rate", 1e-7},
+         {"status", "Cancelled"},
+         {"notes", "'+1\n=2"}});
+    add({{"customer", "Exponents"},
+         {"date", "2027-01-02"},
+         {"slot", "Dinner"},
+         {"guests", 12},
+         {"rate", 1.5e-300},
+         {"discount", -2.5e16},
+         {"status", "Completed"}});
+    add({{"customer", "Later"},
+         {"date", "2027-01-02"},
+         {"slot", "Lunch"},
+         {"guests", 3},
+         {"status", "Confirmed"}});
 
     const TableDefinition& bookings = table("bookings");
-    const std::string csv = export_table_rows(source, bookings);
-    ImportResult result = run(import_rows(controller, bookings, read_import_file(csv, "bookings.csv")));
-    std::vector<Record> before = source.store().recordsOf("bookings");
-    std::vector<Record> after = records("bookings");
-    EXPECT_EQ(result.imported, before.size());
-    EXPECT_TRUE(result.messages.empty());
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        SCOPED_TRACE(before[i].textValue("customer"));
-        EXPECT_NE(after[i].id, before[i].id);
-        EXPECT_EQ(after[i].textValue("number"), "BK-000" + std::to_string(i + 1));
-        for (const FieldDefinition& f : bookings.fields) {
-            if (f.kind == FieldKind::number || f.kind == FieldKind::money)
-                EXPECT_EQ(after[i].numberValue(f.key), before[i].numberValue(f.key)) << f.key;
-            else
-                EXPECT_EQ(after[i].textValue(f.key), before[i].textValue(f.key)) << f.key;
+    const std::vector<Record> before = source.store().recordsOf("bookings");
+    for (const char* language : {"en", "de", "ar", "ja"}) {
+        SCOPED_TRACE(language);
+        run(load_translations(language));
+        // The target knows the same halls and menus, and no bookings yet.
+        TempDataHome targetHome;
+        AppController target(hall_definition(), targetHome.root());
+        for (const char* key : {"halls", "menus"})
+            target.store().tableRecords(key) = source.store().tableRecords(key);
+
+        const std::string csv = export_table_rows(source, bookings);
+        ImportResult result = run(import_rows(target, bookings, read_import_file(csv, "bookings.csv")));
+        const std::vector<Record> after = target.store().recordsOf("bookings");
+        EXPECT_EQ(result.imported, before.size());
+        EXPECT_TRUE(result.messages.empty());
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(before[i].textValue("customer"));
+            EXPECT_NE(after[i].id, before[i].id);
+            EXPECT_EQ(after[i].textValue("number"), "BK-000" + std::to_string(i + 1));
+            for (const FieldDefinition& f : bookings.fields) {
+                if (f.kind == FieldKind::number || f.kind == FieldKind::money)
+                    EXPECT_EQ(after[i].numberValue(f.key), before[i].numberValue(f.key)) << f.key;
+                else
+                    EXPECT_EQ(after[i].textValue(f.key), before[i].textValue(f.key)) << f.key;
+            }
         }
     }
 }
 
-TEST_F(ImportRows, AFailedSaveTakesTheRecordsAndTheirNumbersBack) {
-    // Nine rows of a million characters each: the table would pass the data files' limit.
+TEST_F(ImportRows, TextBeyondWhatTheTableFileHoldsStopsTheImportWithNothingStored) {
+    // Every row shows Excel's largest cell text in its notes: some hundred rows already hold more than
+    // the table's file can, and a workbook of shared strings may show it in 200,000 rows.
     store().putRecord(Record{"bookings", "kept", {{"customer", "Kept"}, {"number", "BK-0001"}}});
+    store().setCounter("bookings", 1);
+    run(controller.saveDirtyTables());
+    const std::string fileBefore = read_file(home.dataFolder() / "bookings.json.json");
+    const std::string countersBefore = read_file(home.dataFolder() / "counters.json.json");
+
+    const std::string note(32'767, 'x');
+    std::string csv = "Customer name,Phone,Hall,Event date,Guests,Notes\n";
+    const std::chrono::sys_days first = std::chrono::year{2026} / 1 / 1;
+    for (int i = 0; i < 400; ++i)
+        csv += "Row " + std::to_string(i) + ",1,Crystal Hall," + date_key(first + std::chrono::days(i)) +
+               ",1," + note + "\n";
+    int notified = 0;
+    controller.addListener([&] { ++notified; });
+    EXPECT_EQ(
+        error_of<ValidationError>(import_rows(controller, table("bookings"), read_import_file(csv, "n.csv"))),
+        "The file is too large to import: it holds more text than one table can store.");
+    ASSERT_EQ(records("bookings").size(), 1u);
+    EXPECT_EQ(store().counter("bookings"), 1);
+    EXPECT_EQ(read_file(home.dataFolder() / "bookings.json.json"), fileBefore);
+    EXPECT_EQ(read_file(home.dataFolder() / "counters.json.json"), countersBefore);
+    EXPECT_GE(notified, 1);
+
+    // Text that a file can hold is imported.
+    csv.resize(csv.find("\nRow 200,") + 1);
+    EXPECT_EQ(import("bookings", csv).imported, 200u);
+}
+
+TEST_F(ImportRows, AFailedSaveTakesTheRecordsAndTheirNumbersBack) {
+    // The stored booking leaves the table's file little room: two more rows pass its limit.
+    store().putRecord(Record{
+        "bookings",
+        "kept",
+        {{"customer", "Kept"}, {"number", "BK-0001"}, {"notes", std::string(maxDocumentSize - 200, 'x')}}});
     store().setCounter("bookings", 1);
     store().dirtyTables.insert(RecordStore::countersName);
     run(controller.saveDirtyTables());
     const std::string fileBefore = read_file(home.dataFolder() / "bookings.json.json");
 
-    std::string csv = "Customer name,Phone,Hall,Event date,Guests,Notes\n";
-    for (int i = 0; i < 9; ++i)
-        csv +=
-            "Row " + std::to_string(i) + ",1,Crystal Hall,2026-04-01,1," + std::string(1'000'000, 'x') + "\n";
+    std::string csv = "Customer name,Phone,Hall,Event date,Guests\n";
+    for (int i = 0; i < 2; ++i)
+        csv += "Row " + std::to_string(i) + ",1,Crystal Hall,2026-04-0" + std::to_string(i + 1) + ",1\n";
     int notified = 0;
     controller.addListener([&] { ++notified; });
     try {
@@ -206,6 +400,7 @@ TEST_F(ImportRows, AFailedSaveTakesTheRecordsAndTheirNumbersBack) {
     run(controller.saveDirtyTables());
     EXPECT_EQ(read_file(home.dataFolder() / "counters.json.json"), "{\"bookings\":1}");
     // And the next booking gets the number that the failed import had drawn first.
+    store().recordById("bookings", "kept")->values["notes"] = "short";
     EXPECT_EQ(
         import("bookings", "Customer name,Phone,Hall,Event date,Guests\nN,1,Crystal Hall,2026-04-02,1\n")
             .imported,

@@ -130,7 +130,46 @@ TEST_F(BookingRules, DoubleBookingAndCapacity) {
         for (const auto& kv : c.booking)
             b.values[kv.key()] = kv.value();
         EXPECT_EQ(validate_booking(b, h.store), c.message);
+
+        // The check of an import's new bookings comes to the same verdict, named in a few words.
+        const std::optional<int> reason = new_bookings_check(h.store)->admit(b);
+        ASSERT_EQ(reason.has_value(), c.message.has_value());
+        if (reason) {
+            EXPECT_EQ(new_bookings_check(h.store)->describe(*reason, 2),
+                      c.message->starts_with("This hall") ? "2 double-booked"
+                                                          : "2 with more guests than the hall seats");
+        }
     }
+}
+
+TEST_F(BookingRules, NewBookingsAreJudgedWithTheOnesAdmittedBeforeThem) {
+    HallStore h;
+    const std::string hall = h.hall("Crystal Hall", 300);
+    h.booking(hall, 5, {{"slot", "Lunch"}});
+    h.booking(hall, 7, {{"slot", "Full day"}, {"status", "Cancelled"}});
+    const std::unique_ptr<NewRecordsCheck> check = new_bookings_check(h.store);
+    const auto admitted = [&](const char* slot, int offset, const char* status = "Confirmed",
+                              int guests = 10) {
+        const Record b{
+            "bookings",
+            "new",
+            {{"hall", hall}, {"date", day(offset)}, {"slot", slot}, {"status", status}, {"guests", guests}}};
+        return !check->admit(b).has_value();
+    };
+    EXPECT_FALSE(admitted("Lunch", 5));
+    EXPECT_TRUE(admitted("Dinner", 5));
+    EXPECT_FALSE(admitted("Dinner", 5)); // the one admitted above has it
+    EXPECT_FALSE(admitted("Full day", 5));
+
+    EXPECT_TRUE(admitted("Full day", 6, "Cancelled")); // blocks nothing
+    EXPECT_TRUE(admitted("Dinner", 6));
+    EXPECT_FALSE(admitted("Full day", 6));
+    EXPECT_TRUE(admitted("Dinner", 6, "Cancelled"));
+    EXPECT_TRUE(admitted("Lunch", 7)); // the stored full day is cancelled
+
+    EXPECT_FALSE(admitted("Lunch", 8, "Confirmed", 301)); // refused: it does not count
+    EXPECT_TRUE(admitted("Lunch", 8, "Confirmed", 300));
+    EXPECT_FALSE(admitted("Lunch", 8));
 }
 
 TEST_F(BookingRules, ABookingNeverConflictsWithItsStoredSelf) {

@@ -73,12 +73,17 @@ TEST(ImportFile, DecodeEdgeCases) {
     EXPECT_EQ(decode_import_text("\xC0\xAF"), "\xC3\x80\xC2\xAF"); // an overlong form is no UTF-8
     EXPECT_EQ(decode_import_text("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC"); // nor is a surrogate
     EXPECT_EQ(decode_import_text(std::string("\xFF\xFE\x00\xD8x\x00", 6)), "\xEF\xBF\xBDx"); // lone surrogate
-    // FE FF is no mark of its own, but the zero bytes after it show big-endian UTF-16.
+    // A byte order mark decides, whatever follows it.
     EXPECT_EQ(decode_import_text(std::string("\xFE\xFF\x00"
                                              "a",
                                              4)),
               "a");
-    EXPECT_EQ(decode_import_text("\xFE\xFF"), "\xC3\xBE\xC3\xBF");
+    EXPECT_EQ(decode_import_text("\xFE\xFF"), "");
+    EXPECT_EQ(decode_import_text("\xFF\xFE"), "");
+    EXPECT_EQ(decode_import_text(std::string("\xEF\xBB\xBF"
+                                             "a\0,\0\n\0",
+                                             9)),
+              std::string("a\0,\0\n\0", 6));
     EXPECT_EQ(decode_import_text("\xFF"), "\xC3\xBF");
 }
 
@@ -106,18 +111,40 @@ TEST(ImportFile, ReadsUtf16WithoutAByteOrderMarkByItsZeroBytes) {
         // Urdu names: the separators and line breaks alone show the pattern.
         {utf16(u"\u0646\u0627\u0645,\u0631\u0642\u0645\n\u0639\u0644\u06CC,5\n"),
          "\u0646\u0627\u0645,\u0631\u0642\u0645\n\u0639\u0644\u06CC,5\n"},
-        {utf16(u"a\U0001F601b") + "x", "a\U0001F601b"}, // a single byte left at the end is dropped
+        {utf16(u"a\U0001F601b\n") + "x", "a\U0001F601b\n"}, // a single byte left at the end is dropped
         // UTF-8 with a few NUL characters is no UTF-16, nor is NUL after NUL.
         {std::string("Name,Note\nAnna,a\0b\nBo,\0x\n", 22),
          std::string("Name,Note\nAnna,a\0b\nBo,\0x\n", 22)},
         {std::string("a\0b\0c\0\0d", 9), std::string("a\0b\0c\0\0d", 9)},
         {std::string(8, '\0'), std::string(8, '\0')},
         {"abcdefgh" + std::string("x\0", 2), "abcdefgh" + std::string("x\0", 2)}, // one pair in five
-        // A unit whose low byte is zero (U+4E00) leaves the pattern unsure: not read as UTF-16.
-        {utf16(u"Name,\u4E00\n1,2"), utf16(u"Name,\u4E00\n1,2")},
+        // UTF-8 with a stray NUL, also where the bytes after it pair up into plausible units.
+        {std::string("a,b\n1,2\0\n", 9), std::string("a,b\n1,2\0\n", 9)},
+        {std::string("a,b\n1,2\0\n\n", 10), std::string("a,b\n1,2\0\n\n", 10)},
+        {std::string("Name,Note\nAnna,1\n\0Bo,2\nLee,3\nRao,4\n", 35),
+         std::string("Name,Note\nAnna,1\n\0Bo,2\nLee,3\nRao,4\n", 35)},
+        // Whatever the script: units whose low byte is zero put zero bytes at the other offsets too.
+        {utf16(u"Name,\u4E00\n1,2"), "Name,\u4E00\n1,2"},
+        {utf16(u"\u540D\u524D,\u30E1\u30E2\n\u5C71\u7530\u3000\u4E00\u90CE,\u4E00\u3000\u4E00\n", true),
+         "\u540D\u524D,\u30E1\u30E2\n\u5C71\u7530\u3000\u4E00\u90CE,\u4E00\u3000\u4E00\n"},
+        {utf16(u"\u3000\u4E00\u3000\u4E00\u3000,\uAC00\uAC00\uAC00\n\u4E00\u3000\u4E00,\uAC00\n"),
+         "\u3000\u4E00\u3000\u4E00\u3000,\uAC00\uAC00\uAC00\n\u4E00\u3000\u4E00,\uAC00\n"},
+        {utf16(u"\uC774\uB984,\uBA54\uBAA8\n\uAC00\uAC00\uAC00,\uAC00\uB098\n", true),
+         "\uC774\uB984,\uBA54\uBAA8\n\uAC00\uAC00\uAC00,\uAC00\uB098\n"},
+        // Cyrillic prose: zero bytes only in the blanks and line breaks, and no UTF-8 is refused.
+        {utf16(u"\u0418\u043C\u044F;\u0417\u0430\u043C\u0435\u0442\u043A\u0430\n\u0418\u0432\u0430\u043D;"
+               u"\u041F\u0440\u0438\u0434\u0451\u0442 \u0432\u0435\u0447\u0435\u0440\u043E\u043C\n"),
+         "\u0418\u043C\u044F;\u0417\u0430\u043C\u0435\u0442\u043A\u0430\n\u0418\u0432\u0430\u043D;"
+         "\u041F\u0440\u0438\u0434\u0451\u0442 \u0432\u0435\u0447\u0435\u0440\u043E\u043C\n"},
+        {utf16(u"Note\n\U0001F600\U0001F389\U0001F600\n", true), "Note\n\U0001F600\U0001F389\U0001F600\n"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(decode_import_text(cases[i].bytes), cases[i].text) << "case " << i;
+
+    // With its mark, big-endian text is read as such also where its zero bytes alone would be unsure.
+    EXPECT_EQ(
+        table_values(read_import_file("\xFE\xFF" + utf16(u"Name,Note\n\u4E00,\u3000x\n", true), "b.csv")),
+        (Rows{{"\u4E00", "x"}}));
 
     const ImportTable table =
         read_import_file(test::read_bytes(test::import_data_path("csv/utf16le_unmarked.csv")), "u.csv");
@@ -160,14 +187,20 @@ TEST(CsvParser, DetectsTheSeparator) {
         // A candidate missing from the header line is not chosen while another one is in it.
         {"Name;Address\nLee;Main St, 5, back\nRao;Ring 1, 2, 3", ';'},
         {"Name,Note\nLee,a;b;c\nRao,d;e;f", ','},
-        {"Name\tNote,x\n1\t2,3,4,5\n", ','}, // both in the header: the count decides
-        {"\"a,b\";c\n1,2,3,4;5", ';'},       // the header line's quotes hide its comma
-        {" \t \nName;City\nA, B, C;D", ';'}, // the header line is the first with more than white space
-        {"\"Name\nx\";City\n1,2,3;4", ';'},  // and runs on past a line break in quotes
-        {"Name\n1;2,3,4", ','},              // no candidate in the header line: the count decides
+        {"Name\tNote,x\n1\t2,3,4,5\n", ','},    // both in the header: the count decides
+        {"\"a,b\";c\n1,2,3,4;5", ';'},          // the header line's quotes hide its comma
+        {" \t \nName;City\nA, B, C;D", ';'},    // the header line is the first with more than white space
+        {",,\nname;amount;note\n1,5;2;x", ';'}, // and separators: a line of them alone is a blank row
+        {";\t;\n \t\nName,City\n1;2,3", ','},
+        {"\"Name\nx\";City\n1,2,3;4", ';'}, // and runs on past a line break in quotes
+        {"Name\n1;2,3,4", ','},             // no candidate in the header line: the count decides
     };
     for (const auto& c : cases)
         EXPECT_EQ(detect_csv_separator(c.text), c.separator) << c.text;
+
+    const ImportTable blank_first = read_import_file(",,\nname;amount;note\nAnna;1,5;x\n", "s.csv");
+    EXPECT_EQ(blank_first.headers(), (std::vector<std::string>{"name", "amount", "note"}));
+    EXPECT_EQ(table_values(blank_first), (Rows{{"Anna", "1,5", "x"}}));
 
     // An address list from a spreadsheet in a German locale: more commas than semicolons.
     const ImportTable table =
@@ -193,8 +226,9 @@ TEST(CsvParser, ParsesCellsQuotesAndRows) {
         {"a,\"\"\n", {{"a", ""}}},
         {"a\r\r\nb", {{"a\r"}, {"b"}}}, // only one CR is dropped
         {"a\rb,c", {{"a\rb", "c"}}},
-        {"a,b\n\n , \n,,\n1,2\n", {{"a", "b"}, {"1", "2"}}}, // blank rows go
-        {" x ,y", {{" x ", "y"}}},                           // cells stay untrimmed here
+        {"a,b\n\n , \n,,\n1,2\n", {{"a", "b"}, {"1", "2"}}},   // blank rows go
+        {"a;b\n,,\n, ;\n\",\";x\n", {{"a", "b"}, {",", "x"}}}, // also lines of the other separators
+        {" x ,y", {{" x ", "y"}}},                             // cells stay untrimmed here
         {"a,b,", {{"a", "b", ""}}},
         {"", {}},
     };

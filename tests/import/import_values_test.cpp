@@ -1,5 +1,6 @@
 #include "exchange/import/import_values.h"
 
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,18 @@ TEST(ImportValues, ReadsNumbersAsPeopleTypeThem) {
         {"n/a", NAN},
         {"1.2.3", NAN},
         {"()", NAN},
+        // The exponent form in which the export writes very large and very small numbers.
+        {"1e+21", 1e21},
+        {"1e-07", 1e-7},
+        {"-2.5E3", -2500},
+        {".5e1", 5},
+        {"(1e+21)", -1e21},
+        {"1e400", NAN}, // beyond a double, as a plain number of 400 digits is
+        {"1e-400", 0},
+        {"1e", 1}, // no exponent: read as before
+        {"e5", 5},
+        {"1e+", NAN},
+        {"Rs 1e5", 15},
     };
     for (const auto& c : cases) {
         const double value = parse_import_number(c.text);
@@ -100,6 +113,17 @@ TEST(ImportValues, ReadsNumbersAsPeopleTypeThem) {
             EXPECT_DOUBLE_EQ(value, c.expected) << c.text;
     }
     EXPECT_TRUE(std::isnan(parse_import_number(std::string(400, '9')))) << "beyond a double";
+}
+
+TEST(ImportValues, ReadsBackTheShortestFormOfEveryNumber) {
+    for (const double value : {1e21, 1e-7, 1.5e300, -2.5e-10, 5e-324, 2.2250738585072014e-308,
+                               1.7976931348623157e308, 123456789012345678e3, 0.1, 1500.0, -0.0}) {
+        char text[64];
+        const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+        const double read = parse_import_number(std::string_view(text, static_cast<std::size_t>(end - text)));
+        EXPECT_EQ(read, value) << std::string_view(text, static_cast<std::size_t>(end - text));
+        EXPECT_EQ(std::signbit(read), std::signbit(value));
+    }
 }
 
 TEST(ImportValues, BracketsAlwaysMakeANegativeNumber) {

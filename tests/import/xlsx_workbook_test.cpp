@@ -271,6 +271,27 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
             "<x a=\"1\" b=\"&#0;\"/>",
             "<x><![CDATA[a]]>&#0;</x>",
             "<!-- \x01 --><x/>",
+            // Two attributes of one name.
+            "<x a=\"1\" a=\"2\"/>",
+            "<x><y b='1' c='2' d='3' e='4' f='5' g='6' h='7' i='8' j='9' c='0'/></x>",
+            // An entity that is not declared (none is), and an "&" that begins no reference.
+            "<x>&nbsp;</x>",
+            "<x a='&nbsp;'/>",
+            "<x>AT&T</x>",
+            "<x>&amp</x>",
+            "<x>&#X41;</x>",
+            "<x>12&#0 34</x>",
+            "<x>&#x;</x>",
+            "<x>&#;</x>",
+            // References to what is no character: beyond U+10FFFF, surrogates, U+FFFE and U+FFFF.
+            "<x>&#x110000;</x>",
+            "<x>&#1114112;</x>",
+            "<x>&#4294967361;</x>", // not 2^32 + 65 wrapped around to "A"
+            "<x>&#x7FFFFFFF;</x>",
+            "<x a='&#xD800;'/>",
+            "<x>&#xDFFF;</x>",
+            "<x>&#xFFFE;</x>",
+            "<x>&#65535;</x>",
         };
         for (const std::string& malformed : malformed_parts) {
             Parts broken = with_sheet(valid_rows);
@@ -284,12 +305,11 @@ TEST(XlsxWorkbook, RefusesDeclarationsAndMalformedXmlInEveryPart) {
 TEST(XlsxWorkbook, KeepsReferencesThatAreNoControlCharacters) {
     const std::string kept[][2] = {
         {"a&#9;b&#10;c&#13;d", "a\tb\nc\rd"},
-        {"12&#X0;34", "12&#X0;34"}, // no reference: the parser leaves it as it stands
-        {"12&#0 34", "12&#0 34"},
-        {"&#x;&#;", "&#x;&#;"},
-        {"&#4294967361;", "A"},                 // 2^32 + 65, as the parser counts
-        {"<![CDATA[12&#0;34]]>", "12&#0;34"},   // character data is taken as it stands
-        {"a<!-- &#0; -->b<?pi &#1;?>c", "abc"}, // so are comments and processing instructions
+        {"&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;&#1114111;",
+         " \uD7FF\uE000\uFFFD\U00010000\U0010FFFF\U0010FFFF"},
+        {"&lt;&gt;&amp;&quot;&apos;&#x00041;", "<>&\"'A"},
+        {"<![CDATA[12&#0;34 &nbsp; AT&T]]>", "12&#0;34 &nbsp; AT&T"}, // character data is taken as it stands
+        {"a<!-- &#0; &nbsp; & -->b<?pi &#1; & ?>c", "abc"}, // so are comments and processing instructions
     };
     for (const auto& [xml, text] : kept)
         EXPECT_EQ(rows_of(with_sheet("<row><c t=\"str\"><v>" + xml + "</v></c></row>")), (Rows{{text}}))
@@ -373,15 +393,11 @@ TEST(XlsxWorkbook, ParsesPartsAsUtf8) {
     // A leading byte order mark is dropped; malformed UTF-8 is replaced, not refused.
     EXPECT_EQ(rows_of({{sheet_path, "\xEF\xBB\xBF" + sheet_xml("<row><c><v>caf\xE9</v></c></row>")}}),
               (Rows{{"caf\xEF\xBF\xBD"}}));
-    // A character reference to what is no character gives one U+FFFD, in cells and in part paths.
-    EXPECT_EQ(rows_of(with_sheet(R"(<row><c t="inlineStr"><is><t>a&#xD800;b&#xE9;</t></is></c>)"
-                                 R"(<c><v>&#x110000;</v></c><c><v>&#x7FFFFFFF;&#xDFFF;</v></c></row>)")),
-              (Rows{{"a\uFFFDb\u00E9", "\uFFFD", "\uFFFD\uFFFD"}}));
-    EXPECT_EQ(
-        refusal_for(
-            {{"xl/_rels/workbook.xml.rels",
-              R"(<Relationships><Relationship Id="rId1" Target="sheet&#xD800;.xml"/></Relationships>)"}}),
-        "The XLSX file is missing xl/sheet\uFFFD.xml.");
+    // Malformed UTF-8 in a part path is replaced too.
+    EXPECT_EQ(refusal_for({{"xl/_rels/workbook.xml.rels",
+                            "<Relationships><Relationship Id=\"rId1\" Target=\"sheet\xED\xA0\x80.xml\"/>"
+                            "</Relationships>"}}),
+              "The XLSX file is missing xl/sheet\uFFFD\uFFFD\uFFFD.xml.");
     // A UTF-16 part hides its declaration from a search for bytes; it is not read as XML either.
     std::string utf16;
     for (const char c : std::string("<!DOCTYPE x><worksheet/>"))

@@ -61,6 +61,18 @@ TEST_F(UpdateCheckServer, AsksForTheSlugsVersionFileAndGivesOnlyANewerVersion) {
     EXPECT_EQ(server.lastRequestLine, "GET /downloads/tessaly.version HTTP/1.1");
 }
 
+TEST_F(UpdateCheckServer, ARedirectIsNotFollowed) {
+    // The place a redirect names would give a newer version; the answer is the redirect itself.
+    test::HttpTestServer elsewhere;
+    elsewhere.answer = {200, "1.0.2"};
+    for (const int status : {301, 302, 303, 307, 308}) {
+        server.answer = {status, "", 0,
+                         "Location: " + QByteArray::fromStdString(elsewhere.address("/x")) + "\r\n"};
+        EXPECT_EQ(fetch(), std::nullopt) << status;
+    }
+    EXPECT_EQ(elsewhere.requests, 0);
+}
+
 TEST_F(UpdateCheckServer, AnAnswerThatTakesTooLongCountsAsNone) {
     server.answer = {200, "1.0.2", 3'000};
     EXPECT_EQ(fetch(), std::nullopt);

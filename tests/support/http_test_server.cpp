@@ -34,7 +34,7 @@ void HttpTestServer::serve(QTcpSocket* socket) {
             QByteArray head =
                 "HTTP/1.1 " + QByteArray::number(a.status) + " Scripted\r\n" +
                 "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(a.body.size()) +
-                "\r\nConnection: close\r\n\r\n";
+                "\r\nConnection: close\r\n" + a.headers + "\r\n";
             alive->write(head + a.body);
             alive->disconnectFromHost();
         });

@@ -13,7 +13,8 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
-        int delayMs = 0; // before the answer is sent; the connection stays open meanwhile
+        int delayMs = 0;    // before the answer is sent; the connection stays open meanwhile
+        QByteArray headers; // further header lines, each ended by "\r\n"
     };
 
     HttpTestServer();

@@ -369,7 +369,7 @@ TEST_F(RecordList, ImportAndExportFromTheMenu) {
     list->moreMenu()->actions()[0]->trigger();
     ASSERT_TRUE(wait_for([&] { return SnackBar::current(&f.window()) != nullptr; }));
     EXPECT_EQ(SnackBar::current(&f.window())->message(),
-              "Imported 2 events. Skipped a row with a missing required value.");
+              "Imported 2 events. 1 row was skipped: 1 without customer.");
     EXPECT_EQ(customers(list, f.controller()), (std::vector<std::string>{"Bob", "Anna"}));
     EXPECT_FALSE(list->busyIndicator()->isVisible());
 
