@@ -1,9 +1,10 @@
 #pragma once
 
-#include <future>
+#include <exception>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // The XML parts of a workbook: parsing behind a guard against declarations, and the few ways the
 // reader looks at a tree. Elements are matched by local name (any namespace prefix ignored).
@@ -33,11 +34,26 @@ private:
 // What `read` gives from the part, while the part's attributes are checked on another thread: the
 // elements of a large part (the worksheet, the shared strings) are millions, and the reading visits
 // most of them anyway. A duplicate attribute refuses the part once `read` is done.
+// A plain thread rather than std::async: the futures of the mingw runtime go through
+// std::call_once, which crashes there.
 template <typename Read> auto read_checked(const XlsxXmlPart& part, Read&& read) {
-    std::future<void> checked =
-        std::async(std::launch::async | std::launch::deferred, [&part] { part.check_attributes(); });
+    std::exception_ptr refused;
+    std::thread checking([&part, &refused] {
+        try {
+            part.check_attributes();
+        } catch (...) {
+            refused = std::current_exception();
+        }
+    });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join(); // also when the reading throws
+        }
+    } joined{checking};
     auto result = read();
-    checked.get();
+    checking.join();
+    if (refused) std::rethrow_exception(refused);
     return result;
 }
 

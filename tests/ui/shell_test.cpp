@@ -241,7 +241,9 @@ TEST(HomeShell, TheNarrowRailShowsEveryLabelWholeInEveryLanguage) {
             QString shown = lines.join(QString());
             shown.remove(QChar(0x00AD));
             EXPECT_EQ(shown, item->text());
-            QFont font = text_font(theme_of(item), TextStyle::small, QFont::DemiBold);
+            // The label is set in the selected entry's weight only while it is selected.
+            QFont font = text_font(theme_of(item), TextStyle::small,
+                                   item->isSelected() ? std::optional<int>(QFont::DemiBold) : std::nullopt);
             for (QString line : lines) {
                 if (line.endsWith(QChar(0x00AD))) line.replace(line.size() - 1, 1, u'-');
                 EXPECT_LE(natural_text_width(line.trimmed(), font), item->width() - 8) << qPrintable(line);
