@@ -24,8 +24,10 @@ wine_session_start() {
   # No Mono or Gecko installers: the tests need neither.
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
   # A crash ends the program at once with a failure, instead of waiting in wine's debugger
-  # until the test's time-out.
-  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+  # until the test's time-out: without a debugger named wine starts winedbg all the same, so one
+  # that does not exist is named.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+    /d no-debugger.exe /f >/dev/null 2>&1
   # Windows that wine's X11 driver leaves unmanaged show at once (managed ones cost 2 s each).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   # The host's tests record the title bar's requests in a dwmapi.dll of their own.
