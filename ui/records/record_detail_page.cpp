@@ -361,32 +361,20 @@ QCoro::Task<void> RecordDetailPage::addRelated(std::string key) {
     co_await std::move(adding);
 }
 
-void RecordDetailPage::refocus(const QString& name) {
-    if (name.isEmpty() || !isVisible()) return;
-    // The old control may still be there, hidden, until its deferred deletion.
-    for (QWidget* w : findChildren<QWidget*>(name))
-        if (w->isVisible() && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-}
-
 QCoro::Task<void> RecordDetailPage::runAction(std::size_t index) {
     const TableDefinition* table = controller_.definition().table(tableKey_);
     if (!table || index >= table->actions.size()) co_return;
     const RecordAction& action = table->actions[index];
-    QPointer<RecordDetailPage> self(this);
     const QString name = qs("action-" + action.label);
     QWidget* control = nullptr;
     for (AppButton* b : actionButtons_)
         if (b->objectName() == name) control = b;
-    const bool hadFocus = control && control->hasFocus();
+    // The operation gives the focus back to the button, or to the one in its place once the page
+    // has been built anew or the action is offered no more.
     std::function<QCoro::Task<void>()> running =
         [run = action.run, context = std::make_shared<PageContext>(this), c = &controller_, table = tableKey_,
          id = recordId_] { return run_stored_action(run, context, c, table, id); };
     co_await run_operation(this, control, std::move(running));
-    // The button gave up the focus while it was disabled (and may have been made anew).
-    if (self && hadFocus) refocus(name);
 }
 
 QCoro::Task<void> RecordDetailPage::deleteRecord() {
@@ -403,13 +391,8 @@ QCoro::Task<void> RecordDetailPage::deleteRecord() {
     std::function<QCoro::Task<void>()> deleting = [c = &controller_, table = tableKey_, id = recordId_] {
         return delete_stored(c, table, id);
     };
-    const bool hadFocus = delete_->hasFocus();
     const bool deleted = co_await run_operation(this, delete_, std::move(deleting));
-    if (!self) co_return;
-    if (deleted)
-        finish(false);
-    else if (hadFocus)
-        refocus("delete");
+    if (self && deleted) finish(false);
 }
 
 } // namespace tessaly

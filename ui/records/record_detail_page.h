@@ -66,7 +66,6 @@ public:
     QCoro::Task<void> deleteRecord();
 
 private:
-    void refocus(const QString& objectName);
     QWidget* buildBody(const TableDefinition& table, const Record& record);
     void addButtons(QWidget* parent, QLayout* layout, const TableDefinition& table, const Record& record);
     void addRelatedSection(QWidget* parent, class QVBoxLayout* layout, const TableDefinition& related,
