@@ -1,6 +1,7 @@
 #include "ui/records/related_list.h"
 
 #include "records/app_controller.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -65,15 +66,8 @@ void RelatedListView::setCurrentRecord(const std::string& recordId) {
     if (row >= 0) setCurrentIndex(model_->index(row));
 }
 
-QScrollArea* RelatedListView::pageArea() const {
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p))
-            if (area->widget() && area->widget()->isAncestorOf(this)) return area;
-    return nullptr;
-}
-
 std::optional<std::pair<int, int>> RelatedListView::rowsInView() const {
-    QScrollArea* area = pageArea();
+    QScrollArea* area = vertical_scroll_area_of(this);
     const int rowHeight = model_ && model_->rowCount() > 0 ? sizeHintForRow(0) : 0;
     if (!area || rowHeight <= 0) return std::nullopt;
     const int top = viewport()->mapFrom(area->viewport(), QPoint(0, 0)).y();
@@ -86,7 +80,7 @@ std::optional<std::pair<int, int>> RelatedListView::rowsInView() const {
 
 void RelatedListView::scrollTo(const QModelIndex& index, ScrollHint) {
     // The list never scrolls itself: the page brings the row into its view.
-    QScrollArea* area = pageArea();
+    QScrollArea* area = vertical_scroll_area_of(this);
     if (!area || !index.isValid()) return;
     const QRect row = visualRect(index);
     const QPoint centre = viewport()->mapTo(area->widget(), row.center());
@@ -96,7 +90,7 @@ void RelatedListView::scrollTo(const QModelIndex& index, ScrollHint) {
 QModelIndex RelatedListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if ((action == MovePageDown || action == MovePageUp) && model_ && model_->rowCount() > 0) {
         // A page is what the page's area shows, not the whole list.
-        QScrollArea* area = pageArea();
+        QScrollArea* area = vertical_scroll_area_of(this);
         const int rowHeight = sizeHintForRow(0);
         const int step = std::max(1, (area ? area->viewport()->height() : height()) / rowHeight - 1);
         const int from = currentIndex().isValid() ? currentIndex().row() : 0;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-class QScrollArea;
-
 namespace tessaly {
 
 class AppController;
@@ -57,8 +55,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The page's scrolling area that this list stands in.
-    QScrollArea* pageArea() const;
     // The rows the page shows now, first and last; nothing when none is in view.
     std::optional<std::pair<int, int>> rowsInView() const;
     void fitHeight();

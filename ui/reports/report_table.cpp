@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_view.h"
 
 #include <QEvent>
@@ -190,14 +191,6 @@ QRect ReportGrid::columnRect(int column) const {
     return r;
 }
 
-QScrollBar* ReportGrid::pageBar() const {
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p);
-            area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            return area->verticalScrollBar();
-    return nullptr;
-}
-
 QScrollBar* ReportGrid::sidewaysBar() const {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() == this)
@@ -214,7 +207,8 @@ QVariant ReportGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void ReportGrid::keyPressEvent(QKeyEvent* event) {
-    QScrollBar* down = pageBar();
+    QScrollArea* page = vertical_scroll_area_of(this);
+    QScrollBar* down = page ? page->verticalScrollBar() : nullptr;
     QScrollBar* across = sidewaysBar();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     switch (event->key()) {
@@ -253,12 +247,7 @@ void ReportGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // The table comes into view when the focus arrives while it is scrolled out of it.
     if (event->reason() != Qt::MouseFocusReason && visibleRegion().isEmpty())
-        if (QScrollBar* down = pageBar())
-            for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-                if (auto* area = qobject_cast<QScrollArea*>(p); area && area->verticalScrollBar() == down) {
-                    area->ensureWidgetVisible(this);
-                    break;
-                }
+        if (QScrollArea* page = vertical_scroll_area_of(this)) page->ensureWidgetVisible(this);
     if (clipTo_) clipTo_->update(); // its focus ring
 }
 

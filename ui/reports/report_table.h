@@ -56,8 +56,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The page's bar that scrolls the grid up and down, and the table's own sideways.
-    QScrollBar* pageBar() const;
+    // The table's own bar that scrolls the grid sideways.
     QScrollBar* sidewaysBar() const;
     void measure();
     std::vector<int> columnWidths() const;

@@ -14,6 +14,15 @@ QScrollArea* make_vertical_scroll_area(QWidget* parent) {
     return scroll;
 }
 
+QScrollArea* vertical_scroll_area_of(const QWidget* widget) {
+    for (QWidget* p = widget ? widget->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && area->widget() &&
+            area->widget()->isAncestorOf(widget))
+            return area;
+    return nullptr;
+}
+
 QSize ScrollColumn::minimumSizeHint() const {
     QSize size = QWidget::minimumSizeHint();
     if (layout() && layout()->hasHeightForWidth()) size.setHeight(0);
