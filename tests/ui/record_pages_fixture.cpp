@@ -4,11 +4,13 @@
 #include "records/hall/booking_rules.h"
 #include "records/hall/hall_definition.h"
 #include "tests/support/async.h"
+#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/quick_form.h"
 #include "ui/records/record_list_tile.h"
 #include "ui/records/record_pages.h"
 #include "ui/root/root_app.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/text_view.h"
 
 #include <QApplication>
 #include <QTest>
@@ -76,14 +78,19 @@ void press(int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-void answer_dialog(const QString& buttonLabel) {
+std::shared_ptr<QStringList> answer_dialog(const QString& buttonLabel) {
     // Polls for the dialog; the timer deletes itself once it answered or gave up.
+    auto shown = std::make_shared<QStringList>();
     auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttonLabel, tries] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttonLabel, shown, tries] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->deleteLater();
             timer->stop();
+            if (auto* dialog = dynamic_cast<AppDialog*>(modal))
+                *shown << dialog->titleView()->text() << dialog->textView()->text();
+            for (AppButton* b : children_of<AppButton>(modal))
+                *shown << b->text();
             for (AppButton* b : children_of<AppButton>(modal))
                 if (b->text() == buttonLabel) {
                     b->click();
@@ -99,6 +106,7 @@ void answer_dialog(const QString& buttonLabel) {
         }
     });
     timer->start(10);
+    return shown;
 }
 
 } // namespace tessaly::test

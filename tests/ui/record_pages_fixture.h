@@ -6,6 +6,7 @@
 #include "ui/shell/page_stack_page.h"
 
 #include <QSize>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -46,7 +47,8 @@ bool wait_for(const std::function<bool()>& condition, int timeoutMs = 3000);
 // Presses a key on the widget that has the focus.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Answers the next modal dialog with the button of that label once it shows.
-void answer_dialog(const QString& buttonLabel);
+// Answers the next modal dialog with the button of that label once it shows, and keeps what it
+// showed: the title and text of one of the program's own dialogs, then the labels of its buttons.
+std::shared_ptr<QStringList> answer_dialog(const QString& buttonLabel);
 
 } // namespace tessaly::test

@@ -5,7 +5,6 @@
 #include "tests/support/async.h"
 #include "tests/support/temp_data_home.h"
 #include "tests/ui/record_pages_fixture.h"
-#include "ui/dialogs/app_dialog.h"
 #include "ui/editor/picker_field_editor.h"
 #include "ui/editor/toggle_field_editor.h"
 #include "ui/root/root_app.h"
@@ -13,12 +12,10 @@
 #include "ui/shell/home_shell.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/snack_bar.h"
-#include "ui/widgets/text_view.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -115,28 +112,6 @@ TEST_F(Settings, TheLanguageListFollowsTheHeaderAndChoosesTheLanguage) {
     EXPECT_EQ(page()->languageBox()->currentText(), "English");
 }
 
-// Answers the next dialog with the button of that label, and keeps what it showed: its title,
-// its text and the labels of its buttons.
-std::shared_ptr<QStringList> answer_and_keep(const QString& label) {
-    auto shown = std::make_shared<QStringList>();
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, label, shown, tries] {
-        auto* dialog = dynamic_cast<AppDialog*>(QApplication::activeModalWidget());
-        if (!dialog && ++*tries < 300) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!dialog) return;
-        *shown << dialog->titleView()->text() << dialog->textView()->text();
-        for (AppButton* b : children_of<AppButton>(dialog))
-            *shown << b->text();
-        for (AppButton* b : children_of<AppButton>(dialog))
-            if (b->text() == label) return b->click();
-    });
-    timer->start(10);
-    return shown;
-}
-
 TEST_F(Settings, ABackupSavedAndRestoredGivesTheSameData) {
     f.addBooking();
     std::string before = build_backup_json(f.controller());
@@ -157,7 +132,7 @@ TEST_F(Settings, ABackupSavedAndRestoredGivesTheSameData) {
     const std::string changed = build_backup_json(f.controller());
     // Asked first: Cancel restores nothing and says nothing.
     dialogs->openAnswers.push_back(opened_local_file(file));
-    std::shared_ptr<QStringList> asked = answer_and_keep("Cancel");
+    std::shared_ptr<QStringList> asked = answer_dialog("Cancel");
     click(page()->restoreBackupButton());
     EXPECT_EQ(*asked, (QStringList{"Restore this backup?",
                                    "Every record, record number and setting on this computer is replaced by "
@@ -203,7 +178,7 @@ TEST_F(Settings, ARestoreThatIsRefusedChangesNothingAndSaysWhy) {
     };
     for (const Case& c : cases) {
         dialogs->openAnswers.push_back(c.picked);
-        std::shared_ptr<QStringList> asked = c.asked ? answer_and_keep("Restore") : nullptr;
+        std::shared_ptr<QStringList> asked = c.asked ? answer_dialog("Restore") : nullptr;
         click(page()->restoreBackupButton());
         EXPECT_EQ(snack(), c.sentence) << c.picked.name;
         EXPECT_EQ(build_backup_json(f.controller()), before) << c.picked.name;
