@@ -548,10 +548,9 @@ QCoro::Task<void> AppController::syncNow() {
         SyncLocalData local(definition_, store_);
         local.persist = [this] { return saveRemoteChanges(); };
         int applied = co_await sync->runCycle(local);
-        if (applied > 0) {
-            applyingRemote = true;
-            co_await saveDirtyTables();
-        }
+        // What the cycle applied and did not write itself (one abandoned when sync was turned off
+        // or on meanwhile).
+        if (applied > 0) co_await saveRemoteChanges();
     } catch (const SyncError&) {
         // Recorded in the sync state by the cycle; the sync panel shows it.
     } catch (...) {
