@@ -514,20 +514,6 @@ std::string AppController::recordTitle(const Record* record) const {
     return text.empty() ? "(untitled)" : text;
 }
 
-std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
-                                                        const Record& record) {
-    std::vector<ReferencingRecord> out;
-    const json::value id(record.id);
-    for (const TableDefinition& t : controller.definition().tables) {
-        for (const FieldDefinition& f : t.fields) {
-            if (f.kind != FieldKind::ref || !f.refTable || *f.refTable != record.table) continue;
-            for (const Record* x : controller.store().recordsWhere(t.key, f.key, id))
-                out.emplace_back(&t, x);
-        }
-    }
-    return out;
-}
-
 SyncEngine* AppController::syncClient() {
     if (!syncClient_ && syncClientFactory) syncClient_ = syncClientFactory(*this);
     return syncClient_.get();
