@@ -448,7 +448,8 @@ std::string field_display_text(const FieldDefinition* f, const Record& r, const 
                                const FieldTextSource& source) {
     const json::value* v = r.value(key);
     std::string text = text_of(v);
-    if (!f || !v || text.empty()) return text;
+    // The record's number is shown as it is stored.
+    if (!f || !v || text.empty() || key == "number") return text;
     auto plainNumber = [&](double n) {
         return source.formatter().formatNumber(n, std::trunc(n) == n ? 0 : 2);
     };
@@ -495,7 +496,6 @@ private:
 } // namespace
 
 std::string AppController::formatFieldValue(const Record& r, const std::string& key) const {
-    if (key == "number") return r.textValue("number");
     const TableDefinition* table = definition_.table(r.table);
     return field_display_text(table ? table->field(key) : nullptr, r, key, CurrentFieldTexts(*this));
 }
