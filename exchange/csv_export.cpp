@@ -212,9 +212,7 @@ public:
                 if (is_number_kind(f.kind))
                     row.push_back(number_cell(r.numberValue(f.key)));
                 else
-                    row.emplace_back(f.key == "number"
-                                         ? r.textValue("number")
-                                         : field_display_text(table_.field(f.key), r, f.key, *this));
+                    row.emplace_back(field_display_text(table_.field(f.key), r, f.key, *this));
             }
             for (std::size_t i = 0; i < computed_.size(); ++i) {
                 if (computed_[i])

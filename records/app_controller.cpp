@@ -448,7 +448,8 @@ std::string field_display_text(const FieldDefinition* f, const Record& r, const 
                                const FieldTextSource& source) {
     const json::value* v = r.value(key);
     std::string text = text_of(v);
-    if (!f || !v || text.empty()) return text;
+    // The record's number is shown as it is stored.
+    if (!f || !v || text.empty() || key == "number") return text;
     auto plainNumber = [&](double n) {
         return source.formatter().formatNumber(n, std::trunc(n) == n ? 0 : 2);
     };
@@ -495,7 +496,6 @@ private:
 } // namespace
 
 std::string AppController::formatFieldValue(const Record& r, const std::string& key) const {
-    if (key == "number") return r.textValue("number");
     const TableDefinition* table = definition_.table(r.table);
     return field_display_text(table ? table->field(key) : nullptr, r, key, CurrentFieldTexts(*this));
 }
@@ -512,20 +512,6 @@ std::string AppController::recordTitle(const Record* record) const {
         key = table->fields.front().key;
     std::string text = key.empty() ? std::string() : formatFieldValue(*record, key);
     return text.empty() ? "(untitled)" : text;
-}
-
-std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
-                                                        const Record& record) {
-    std::vector<ReferencingRecord> out;
-    const json::value id(record.id);
-    for (const TableDefinition& t : controller.definition().tables) {
-        for (const FieldDefinition& f : t.fields) {
-            if (f.kind != FieldKind::ref || !f.refTable || *f.refTable != record.table) continue;
-            for (const Record* x : controller.store().recordsWhere(t.key, f.key, id))
-                out.emplace_back(&t, x);
-        }
-    }
-    return out;
 }
 
 SyncEngine* AppController::syncClient() {
@@ -548,10 +534,9 @@ QCoro::Task<void> AppController::syncNow() {
         SyncLocalData local(definition_, store_);
         local.persist = [this] { return saveRemoteChanges(); };
         int applied = co_await sync->runCycle(local);
-        if (applied > 0) {
-            applyingRemote = true;
-            co_await saveDirtyTables();
-        }
+        // What the cycle applied and did not write itself (one abandoned when sync was turned off
+        // or on meanwhile).
+        if (applied > 0) co_await saveRemoteChanges();
     } catch (const SyncError&) {
         // Recorded in the sync state by the cycle; the sync panel shows it.
     } catch (...) {

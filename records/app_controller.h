@@ -150,10 +150,6 @@ private:
     std::uint64_t contentsRequested_ = 0;
 };
 
-// Every record that refers to the given one, table by table, field by field, in table order.
-std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
-                                                        const Record& record);
-
 // The JSON text of a table file: every record's "id" and values, in table order.
 std::string table_json_text(const RecordTable& table);
 

@@ -9,8 +9,8 @@
 namespace tessaly {
 
 namespace {
-// The records that refer to records of one table, field by field, by the id they hold: what
-// find_referencing_records finds, in its order, for any number of records at the cost of one pass.
+// The records that refer to records of one table, table by table, field by field, by the id they
+// hold: for any number of records at the cost of one pass.
 class ReferencesTo {
 public:
     ReferencesTo(const AppController& controller, const std::string& tableKey) {
@@ -65,6 +65,11 @@ std::vector<std::pair<const TableDefinition*, std::size_t>> DeleteCascade::remov
             ++it->second;
     }
     return out;
+}
+
+std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
+                                                        const Record& record) {
+    return ReferencesTo(controller, record.table).of(record);
 }
 
 DeleteCascade delete_cascade(const AppController& controller, const Record& record) {

@@ -25,4 +25,8 @@ struct DeleteCascade {
 // One pass over each referring table, however many records go.
 DeleteCascade delete_cascade(const AppController& controller, const Record& record);
 
+// Every record that refers to the given one, table by table, field by field, in table order.
+std::vector<ReferencingRecord> find_referencing_records(const AppController& controller,
+                                                        const Record& record);
+
 } // namespace tessaly

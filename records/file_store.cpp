@@ -258,9 +258,27 @@ void FileStore::keepBeforeReplacing(const std::string& name) {
 }
 
 bool FileStore::keepsBeforeReplacing(const std::string& name) const {
+    return keepStateOf(name) != nullptr;
+}
+
+std::shared_ptr<FileStore::KeepState> FileStore::keepStateOf(const std::string& name) const {
     for (const auto& [n, state] : unreadable_)
-        if (n == name) return true;
-    return false;
+        if (n == name) return state;
+    return nullptr;
+}
+
+void FileStore::noteWritten(const std::string& name, const std::shared_ptr<KeepState>& keep) {
+    std::optional<fs::path> told;
+    {
+        std::lock_guard lock(keep->mutex);
+        if (!keep->replaced) return;
+        if (keep->kept && !keep->told) {
+            keep->told = true;
+            told = keep->kept;
+        }
+    }
+    std::erase_if(unreadable_, [&](const auto& entry) { return entry.second == keep; });
+    if (told && onReplacedUnreadable) onReplacedUnreadable(name, *told);
 }
 
 namespace {
@@ -293,9 +311,7 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
     fs::path path = co_await store.pathOf(name);
     fs::path temp = path;
     temp += ".tmp";
-    std::shared_ptr<FileStore::KeepState> keep;
-    for (const auto& [n, state] : store.unreadable_)
-        if (n == name) keep = state;
+    std::shared_ptr<FileStore::KeepState> keep = store.keepStateOf(name);
     fs::path keptName = keep ? unreadable_copy_path(path, app_clock().now()) : fs::path();
     auto keepFailed = std::make_shared<bool>(false);
     // Writes of one document run one after the other on the worker, so only the first of two
@@ -341,18 +357,7 @@ QCoro::Task<void> write_json_document_atomically(FileStore& store, std::string n
                       {{"file", json::string(path_to_utf8(path))}}),
             error);
     if (!error.empty()) throw save_failed(error);
-    if (!keep) co_return;
-    std::optional<fs::path> told;
-    {
-        std::lock_guard lock(keep->mutex);
-        if (!keep->replaced) co_return;
-        if (keep->kept && !keep->told) {
-            keep->told = true;
-            told = keep->kept;
-        }
-    }
-    std::erase_if(store.unreadable_, [&](const auto& entry) { return entry.second == keep; });
-    if (told && store.onReplacedUnreadable) store.onReplacedUnreadable(name, *told);
+    if (keep) store.noteWritten(name, keep);
 }
 
 namespace {
@@ -434,8 +439,7 @@ replace_json_documents_together(FileStore& store, std::vector<std::pair<std::str
         d.path = co_await store.pathOf(name);
         d.temp = d.path;
         d.temp += ".tmp";
-        for (const auto& [n, state] : store.unreadable_)
-            if (n == name) d.keep = state;
+        d.keep = store.keepStateOf(name);
         if (d.keep) d.keptName = unreadable_copy_path(d.path, app_clock().now());
         d.name = std::move(name);
         d.text = std::move(text);
@@ -479,19 +483,8 @@ replace_json_documents_together(FileStore& store, std::vector<std::pair<std::str
     result.notPutBack = std::move(*notPutBack);
     if (!result.error.empty()) co_return result;
     // Tell of the unreadable files kept, as a write does.
-    for (const Replacing& d : *docs) {
-        if (!d.keep) continue;
-        std::optional<fs::path> told;
-        {
-            std::lock_guard lock(d.keep->mutex);
-            if (d.keep->kept && !d.keep->told) {
-                d.keep->told = true;
-                told = d.keep->kept;
-            }
-        }
-        std::erase_if(store.unreadable_, [&](const auto& entry) { return entry.second == d.keep; });
-        if (told && store.onReplacedUnreadable) store.onReplacedUnreadable(d.name, *told);
-    }
+    for (const Replacing& d : *docs)
+        if (d.keep) store.noteWritten(d.name, d.keep);
     co_return result;
 }
 

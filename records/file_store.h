@@ -99,6 +99,11 @@ private:
     replace_json_documents_together(FileStore&, std::vector<std::pair<std::string, std::string>>,
                                     std::uint64_t);
     FileStore(std::string slug, std::filesystem::path base);
+    // The state of a document marked with keepBeforeReplacing and not replaced since, or nothing.
+    std::shared_ptr<KeepState> keepStateOf(const std::string& name) const;
+    // After a write of such a document: once it is replaced it is marked no longer, and the user is
+    // told once of the copy kept.
+    void noteWritten(const std::string& name, const std::shared_ptr<KeepState>& keep);
     std::string slug_;
     std::filesystem::path base_;
     std::optional<std::filesystem::path> folder_;

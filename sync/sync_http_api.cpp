@@ -218,9 +218,7 @@ QCoro::Task<json::object> SyncHttpApi::call(std::string operation, json::object 
         json::object object;
         std::optional<std::string> failure;
     };
-    auto held = std::make_shared<SyncHttpAnswer>();
-    held->status = answer->status;
-    held->body.swap(answer->body);
+    auto held = std::make_shared<const SyncHttpAnswer>(std::move(*answer));
     auto decode = [held, bodyRead] {
         auto out = std::make_shared<Decoded>();
         try {

@@ -13,16 +13,14 @@
 #include "records/errors.h"
 #include "records/hall/hall_definition.h"
 #include "tests/import/zip_builder.h"
+#include "tests/support/async.h"
 
 #include <QCoreApplication>
-#include <QCoroTask>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <exception>
 #include <fstream>
 #include <malloc.h>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -266,21 +264,6 @@ private:
     RecordStore before_;
 };
 
-template <typename T> T wait(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr failure;
-    auto run = [](QCoro::Task<T> t, std::optional<T>* out, std::exception_ptr* error) -> QCoro::Task<void> {
-        try {
-            out->emplace(co_await std::move(t));
-        } catch (...) {
-            *error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(run(std::move(task), &result, &failure));
-    if (failure) std::rethrow_exception(failure);
-    return std::move(*result);
-}
-
 // 20,000 rows over the halls and days of the stored bookings and beyond. With range(0) 0, every row
 // takes a free slot and all are imported and saved; with 1, a quarter of them take a stored
 // booking's slot or the whole day and a quarter a slot that a row above took, and about half are.
@@ -303,8 +286,8 @@ void BM_ImportBookingRows(benchmark::State& state) {
         state.PauseTiming();
         bookings.reset();
         state.ResumeTiming();
-        imported =
-            wait(import_rows(bookings.controller(), *hall_definition().table("bookings"), table)).imported;
+        imported = test::run(import_rows(bookings.controller(), *hall_definition().table("bookings"), table))
+                       .imported;
     }
     state.counters["rows"] = static_cast<double>(table.rows().size());
     state.counters["imported"] = static_cast<double>(imported);
@@ -338,7 +321,7 @@ void BM_ImportSharedStringBomb(benchmark::State& state) {
         bookings.reset();
         state.ResumeTiming();
         try {
-            wait(import_rows(bookings.controller(), *hall_definition().table("bookings"), table));
+            test::run(import_rows(bookings.controller(), *hall_definition().table("bookings"), table));
             state.SkipWithError("the import was not stopped");
             break;
         } catch (const ValidationError&) {

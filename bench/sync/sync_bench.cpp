@@ -112,8 +112,22 @@ std::size_t heap_in_use() {
     return info.uordblks + info.hblkhd;
 }
 
-// A pull page of 150 items whose blobs fill the answer up to the size bound, decoded and checked
-// as the client does it.
+// Decodes and checks a pull answer as the client does it, and tells the memory of a sync that
+// reads it: the answer as it came, and what it decodes to.
+void decode_pull_answer(benchmark::State& state, const SyncHttpAnswer& answer) {
+    double decoded = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        json::object object = read_sync_answer(answer);
+        check_sync_answer("pull", object);
+        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
+        benchmark::DoNotOptimize(object);
+    }
+    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
+    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+}
+
+// A pull page of 150 items whose blobs fill the answer up to the size bound.
 void BM_LargestAnswer(benchmark::State& state) {
     constexpr std::size_t items = 150;
     const std::size_t blobSize = (maxSyncAnswerSize - 1024) / items - 160; // what the members around it leave
@@ -126,17 +140,7 @@ void BM_LargestAnswer(benchmark::State& state) {
     const SyncHttpAnswer answer{200,
                                 to_json_text(json::object{{"items", list}, {"seq", 150}, {"more", false}})};
     list = {};
-    double decoded = 0;
-    for (auto _ : state) {
-        const std::size_t before = heap_in_use();
-        json::object object = read_sync_answer(answer);
-        check_sync_answer("pull", object);
-        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
-        benchmark::DoNotOptimize(object);
-    }
-    // The memory of a sync that reads it: the answer as it came, and what it decodes to.
-    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
-    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+    decode_pull_answer(state, answer);
 }
 BENCHMARK(BM_LargestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,17 +149,7 @@ void BM_DensestAnswer(benchmark::State& state) {
     std::string text = R"({"items":[)";
     for (std::size_t i = 0; i + 4 < maxSyncAnswerValues; ++i)
         text += "0,";
-    const SyncHttpAnswer answer{200, text + "0]}"};
-    double decoded = 0;
-    for (auto _ : state) {
-        const std::size_t before = heap_in_use();
-        json::object object = read_sync_answer(answer);
-        check_sync_answer("pull", object);
-        decoded = std::max(decoded, double(heap_in_use() - std::min(before, heap_in_use())));
-        benchmark::DoNotOptimize(object);
-    }
-    state.counters["answer_MiB"] = double(answer.body.size()) / (1024 * 1024);
-    state.counters["decoded_MiB"] = decoded / (1024 * 1024);
+    decode_pull_answer(state, SyncHttpAnswer{200, text + "0]}"});
 }
 BENCHMARK(BM_DensestAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 

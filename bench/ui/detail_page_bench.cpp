@@ -10,15 +10,10 @@
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
+using tessaly::bench::fastest;
 using tessaly::bench::large_business;
 
 namespace {
-
-// Other work on the machine only ever slows a run down: with --benchmark_repetitions=10 the
-// fastest is the figure to compare.
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
 
 struct Opened {
     const char* table;

@@ -7,6 +7,7 @@
 #include "records/hall/hall_definition.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,10 @@ LargeBusiness& large_business() {
         return out;
     }();
     return b;
+}
+
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
 }
 
 int run_ui_benchmarks(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaly::bench {
 
@@ -19,6 +20,10 @@ struct LargeBusiness {
 };
 
 LargeBusiness& large_business();
+
+// Other work on the machine only ever slows a run down: with --benchmark_repetitions=10 the
+// fastest is the figure to compare.
+double fastest(const std::vector<double>& times);
 
 // Sets up what the screens need offscreen (assets, secure storage, the clock), then runs the
 // benchmarks named on the command line.

@@ -9,13 +9,10 @@
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
+using tessaly::bench::fastest;
 using tessaly::bench::large_business;
 
 namespace {
-
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
 
 // From the tap on the report to its page drawn: the result built, the table laid out.
 void BM_OpenReportPage(benchmark::State& state) {

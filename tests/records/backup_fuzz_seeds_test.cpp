@@ -12,10 +12,6 @@ std::vector<fs::path> kept_inputs(const std::string& folder) {
     return test::kept_fuzz_inputs(test::source_path("tests/records/data") / folder);
 }
 
-std::string row_name(const ::testing::TestParamInfo<fs::path>& info) {
-    return test::kept_input_row_name(info.param);
-}
-
 // Every seed of the backup fuzz corpus and every backup that ever broke the reading, run once
 // more, each on its own.
 class BackupFuzzInput : public ::testing::TestWithParam<fs::path> {};
@@ -25,9 +21,10 @@ TEST_P(BackupFuzzInput, IsRestoredOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed, BackupFuzzInput, ::testing::ValuesIn(kept_inputs("backup-fuzz-seeds")),
-                         row_name);
+                         test::kept_input_row_name);
 INSTANTIATE_TEST_SUITE_P(Regression, BackupFuzzInput,
-                         ::testing::ValuesIn(kept_inputs("backup-fuzz-regressions")), row_name);
+                         ::testing::ValuesIn(kept_inputs("backup-fuzz-regressions")),
+                         test::kept_input_row_name);
 
 TEST(BackupFuzzInputs, TheSeedsAreThere) {
     EXPECT_FALSE(kept_inputs("backup-fuzz-seeds").empty());

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ inline std::vector<std::filesystem::path> kept_fuzz_inputs(const std::filesystem
 }
 
 // A test row named after its input's file: "invalid-utf8-in-cell.xlsx" runs as invalid_utf8_in_cell_xlsx.
-inline std::string kept_input_row_name(const std::filesystem::path& input) {
-    std::string name = input.filename().string();
+inline std::string kept_input_row_name(const ::testing::TestParamInfo<std::filesystem::path>& row) {
+    std::string name = row.param.filename().string();
     std::replace_if(
         name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
     return name;

@@ -31,6 +31,35 @@ const char* reason_of(int status) {
     }
 }
 
+constexpr qint64 pumpChunk = 64 * 1024;
+
+// Zeros (at most a chunk of them) as a deflate block that stands alone, a full flush ending it,
+// and their CRC-32. Blocks of the same zeros are the same bytes.
+struct ZeroBlock {
+    QByteArray deflated;
+    uLong crc = 0;
+};
+
+ZeroBlock zero_block(qint64 size) {
+    static const QByteArray zeros(int(pumpChunk), '\0');
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_RLE); // raw deflate: the gzip frame is written here
+    QByteArray out(int(deflateBound(&zs, uLong(size))), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    zs.avail_in = uInt(size);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FULL_FLUSH);
+    out.resize(out.size() - qsizetype(zs.avail_out));
+    deflateEnd(&zs);
+    return {out, crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(size))};
+}
+
+void append_le32(QByteArray& out, uLong value) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
 // What one connection still has to send of a body without end, written as the socket drains so
 // that neither side holds much of it.
 class BodyPump : public QObject {
@@ -39,20 +68,14 @@ public:
         : QObject(socket)
         , socket_(socket)
         , kind_(kind)
+        , size_(size)
         , left_(size) {
-        if (kind_ == TestSyncServer::Misbehaviour::compressedBomb) {
-            deflateInit2(&zs_, 1, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY); // gzip
-            deflating_ = true;
-        }
         connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
         pump();
     }
-    ~BodyPump() override {
-        if (deflating_) deflateEnd(&zs_);
-    }
 
 private:
-    static constexpr qint64 chunk = 64 * 1024;
+    static constexpr qint64 chunk = pumpChunk;
 
     void pump() {
         while (socket_->encryptedBytesToWrite() + socket_->bytesToWrite() < 4 * chunk && !done_)
@@ -70,20 +93,23 @@ private:
         if (kind_ == TestSyncServer::Misbehaviour::endlessChunks) {
             data = QByteArray(int(chunk), ' ');
         } else {
-            static const QByteArray zeros(int(chunk), '\0');
-            QByteArray out(int(chunk), '\0');
-            const bool last = left_ <= chunk;
-            zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-            zs_.avail_in = uInt(std::min(chunk, left_));
-            left_ -= zs_.avail_in;
-            do {
-                zs_.next_out = reinterpret_cast<Bytef*>(out.data());
-                zs_.avail_out = uInt(out.size());
-                deflate(&zs_, last ? Z_FINISH : Z_NO_FLUSH);
-                data.append(out.constData(), out.size() - qsizetype(zs_.avail_out));
-            } while (zs_.avail_out == 0);
-            done_ = last;
-            if (data.isEmpty() && !done_) return;
+            // The gzip stream of the zeros, made without deflating them all: the same block for
+            // each chunk, then the final empty block and the trailer (their CRC-32 and length).
+            static const ZeroBlock full = zero_block(chunk);
+            if (left_ == size_) data = QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+            while (data.size() < chunk && left_ > 0) {
+                const qint64 n = std::min(chunk, left_);
+                const ZeroBlock block = n == chunk ? full : zero_block(n);
+                data += block.deflated;
+                crc_ = crc32_combine(crc_, block.crc, z_off_t(n));
+                left_ -= n;
+            }
+            done_ = left_ == 0;
+            if (done_) {
+                data += QByteArray("\x03\0", 2);
+                append_le32(data, crc_);
+                append_le32(data, uLong(size_ & 0xffffffff));
+            }
         }
         QByteArray framed = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
         if (done_) framed += "0\r\n\r\n";
@@ -92,10 +118,10 @@ private:
 
     QSslSocket* socket_;
     TestSyncServer::Misbehaviour kind_;
+    qint64 size_;
     qint64 left_;
+    uLong crc_ = 0;
     bool done_ = false;
-    z_stream zs_{};
-    bool deflating_ = false;
 };
 
 // Reads requests off one connection and answers each.
