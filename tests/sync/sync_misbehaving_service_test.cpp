@@ -216,11 +216,9 @@ const Mode modes[] = {
     {"an_answer_without_end_or_length", Actor::pusher,
      [](World& w) { misbehave_on(w, "pull", Misbehaviour::endlessChunks); }, answerTooLargeMessage},
     // Answers are never unpacked: one packed without being asked is no answer Tessaly reads.
-    // Twice the bound unpacked, and made by the server well inside the time limit (1 GiB of it
-    // took the server seconds on a loaded machine).
-    {"an_answer_packed_unasked_that_unpacks_past_the_bound", Actor::pusher,
+    {"an_answer_packed_unasked_that_unpacks_to_1_GiB", Actor::pusher,
      [](World& w) {
-         w.server.endlessSize = 64LL << 20;
+         w.server.endlessSize = 1LL << 30;
          misbehave_on(w, "pull", Misbehaviour::compressedBomb);
      },
      unreadableAnswerMessage},
